@@ -1,0 +1,19 @@
+# GoogleTest from Debian's sources, built with the cross toolchain, and a helper
+# that adds one Windows test program run by CTest through Wine.
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# glintwheel_add_test(NAME SOURCES src... [LIBRARIES lib...] [SERIAL])
+# The test runs in the dist tree, as the host runs the machine. SERIAL tests
+# use the shared X display's focus and foreground window, so they run alone.
+function(glintwheel_add_test name)
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBRARIES})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${GLINTWHEEL_DIST_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(ARG_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()

@@ -1,0 +1,10 @@
+#include "scenes/BlankScene.h"
+
+#include <windows.h>
+#include <GL/gl.h>
+
+bool BlankScene::Render(const SceneState& state) {
+    ClearToBackground(state);
+    glLoadIdentity();
+    return true;
+}

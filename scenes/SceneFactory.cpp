@@ -1,0 +1,27 @@
+#include <new>
+
+#include "scenes/BlankScene.h"
+#include "scenes/Scene.h"
+
+namespace {
+
+// Allocates without throwing; the scene is constructed only when that succeeds.
+template <typename SceneType>
+std::unique_ptr<Scene> Make() {
+    return std::unique_ptr<Scene>(new (std::nothrow) SceneType());
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> CreateScene(const SceneState& state) {
+    switch (state.mode) {
+        case 0: return Make<BlankScene>();
+        case 1: return Make<BlankScene>();  // PointSwarmScene
+        case 2: return Make<BlankScene>();  // SpinningShapesScene
+        case 3: return Make<BlankScene>();  // ParticleBurstScene
+        case 4: return Make<BlankScene>();  // TexturedCubeScene
+        case 5: return Make<BlankScene>();  // StarFieldScene
+        case 6: return Make<BlankScene>();  // WavingFlagScene
+        default: return Make<BlankScene>();
+    }
+}
