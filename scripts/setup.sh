@@ -13,6 +13,7 @@ packages=(
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386   # Mesa's software OpenGL
   googletest                 # sources, built with the cross toolchain
   libstb-dev                 # stb_image_write for the player's PNG frames
+  python3                    # generates the bundled bitmaps at build time
   zip unzip
 )
 

@@ -1,0 +1,63 @@
+#include "scenes/tests/GlTestContext.h"
+
+#include "display/Viewport.h"
+
+namespace {
+
+const char kClassName[] = "GlintwheelSceneTest";
+
+ATOM RegisterTestClass() {
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kClassName;
+    return RegisterClassA(&windowClass);
+}
+
+}  // namespace
+
+GlTestContext::GlTestContext(int width, int height) : width_(width), height_(height) {
+    static ATOM registered = RegisterTestClass();
+    (void)registered;
+    window_ = CreateWindowExA(0, kClassName, "scene test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!window_) return;
+    deviceContext_ = GetDC(window_);
+    PIXELFORMATDESCRIPTOR format{};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = 24;
+    format.cDepthBits = 16;
+    int number = ChoosePixelFormat(deviceContext_, &format);
+    if (!number || !SetPixelFormat(deviceContext_, number, &format)) return;
+    HGLRC context = wglCreateContext(deviceContext_);
+    if (!context || !wglMakeCurrent(deviceContext_, context)) return;
+    renderContext_ = context;
+    glReadBuffer(GL_BACK);
+    ResizeViewport(width, height);
+}
+
+GlTestContext::~GlTestContext() {
+    if (renderContext_) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(renderContext_);
+    }
+    if (deviceContext_) ReleaseDC(window_, deviceContext_);
+    if (window_) DestroyWindow(window_);
+}
+
+Rgb GlTestContext::PixelAt(int x, int y) const {
+    uint8_t pixel[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+SceneState StateWithMode(uint8_t mode) {
+    SceneState state{};
+    state.mode = mode;
+    return state;
+}

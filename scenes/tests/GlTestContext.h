@@ -1,0 +1,40 @@
+// A real OpenGL context for scene tests: a small window of the test's own with
+// the display's projection, and read-back of what was drawn.
+#pragma once
+
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <cstdint>
+
+#include "machine/SceneState.h"
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+class GlTestContext {
+public:
+    // Creates the window and makes its context current on this thread.
+    GlTestContext(int width = 160, int height = 120);
+    ~GlTestContext();
+    GlTestContext(const GlTestContext&) = delete;
+    GlTestContext& operator=(const GlTestContext&) = delete;
+
+    bool Ok() const { return renderContext_ != nullptr; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The colour at (x, y) of the back buffer, y counted from the bottom.
+    Rgb PixelAt(int x, int y) const;
+    // Finishes the frame (glFinish) so that read-back sees it.
+    void Finish() const { glFinish(); }
+
+private:
+    int width_, height_;
+    HWND window_ = nullptr;
+    HDC deviceContext_ = nullptr;
+    HGLRC renderContext_ = nullptr;
+};
+
+// A SceneState with every field zero and the given mode.
+SceneState StateWithMode(uint8_t mode);
