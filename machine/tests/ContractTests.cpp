@@ -3,7 +3,10 @@
 // default bodies and deletion.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -224,13 +227,30 @@ TEST_F(ContractTest, TwoMachinesForwardToTheirOwnHostImplementations) {
     EXPECT_EQ(callbacks.liveHostImplementations, 1);
 }
 
+// A copy of the machine library marked as built for x86-64.
+std::string WriteForeignCopy() {
+    std::ifstream in(kDllPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int32_t peOffset = 0;
+    std::memcpy(&peOffset, bytes.data() + 0x3C, sizeof peOffset);
+    const uint16_t amd64 = 0x8664;
+    std::memcpy(&bytes[peOffset + 4], &amd64, sizeof amd64);
+    const char* path = "foreign-machine.dll";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
 TEST(MachineLibraryTest, RefusesFilesThatAreNotMachines) {
+    const std::string foreign = WriteForeignCopy();
+    std::ofstream("not-a-dll.dll") << "plain text";
     struct Case {
-        const char* path;
+        std::string path;
         const char* expected;
     };
     const Case cases[] = {
         {"no/such/file.dll", "cannot open"},
+        {"not-a-dll.dll", "is not a Windows DLL"},
+        {foreign, "is not a 32-bit x86 DLL"},
         {"glintwheel-host.exe", "not a machine"},  // a PE file without the exports
     };
     for (const Case& c : cases) {
@@ -239,6 +259,8 @@ TEST(MachineLibraryTest, RefusesFilesThatAreNotMachines) {
         EXPECT_FALSE(library.Load(c.path, error)) << c.path;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+    std::remove(foreign.c_str());
+    std::remove("not-a-dll.dll");
 }
 
 }  // namespace
