@@ -1,0 +1,6 @@
+#include "display/DisplaySession.h"
+
+#include "display/DisplaySettings.h"
+
+DisplaySettings displaySettings;
+DisplaySession displaySession;

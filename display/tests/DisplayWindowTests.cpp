@@ -1,0 +1,441 @@
+// The display window and its frame loop, in process: creation and its styles,
+// the timer, the background through GDI, the keys, the close box, minimising,
+// full screen and its question, the creation and teardown errors, and Tick
+// hammered from another thread while frames run.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include "display/Display.h"
+#include "display/DisplaySession.h"
+#include "display/DisplaySettings.h"
+#include "display/DisplayWindow.h"
+#include "display/WindowProc.h"
+#include "display/tests/DisplayTestSupport.h"
+#include "machine/FrameLock.h"
+#include "machine/Machine.h"
+
+namespace {
+
+const ExpectedBox kRegistrationError = {"ERROR", "Failed To Register The Window Class.", IDOK};
+const char kQuestion[] = "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
+
+// One tick that delivers only what `deliver` writes; everything else has no value.
+template <typename Deliver>
+void TickWith(Machine& machine, Deliver deliver) {
+    std::memset(&machine.globalValues, 0xFF, sizeof machine.globalValues);
+    deliver(machine.globalValues);
+    machine.Tick();
+}
+
+// 254 is the top colour value: 255 is the no-value mark.
+void TickColour(Machine& machine, uint8_t red, uint8_t green, uint8_t blue) {
+    TickWith(machine, [&](GlobalValues& values) {
+        values.red = red;
+        values.green = green;
+        values.blue = blue;
+    });
+}
+
+void TickMode(Machine& machine, uint8_t mode) {
+    TickWith(machine, [&](GlobalValues& values) { values.mode = mode; });
+}
+
+bool ClassIsRegistered() {
+    WNDCLASSA windowClass;
+    return GetClassInfoA(GetModuleHandleA(nullptr), "OpenGL", &windowClass) != 0;
+}
+
+SIZE ClientSize(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    return {client.right, client.bottom};
+}
+
+DEVMODEA DesktopMode() {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    return mode;
+}
+
+class DisplayWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The host's window: the foreground window that will own the display.
+        host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 100, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(host);
+        machine = CreateMachine();
+        machine->InitMachine(0);
+        TickColour(*machine, 0, 0, 0);
+    }
+
+    void TearDown() override {
+        if (displaySession.window) SendMessageA(displaySession.window, WM_CLOSE, 0, 0);
+        displaySettings = DisplaySettings{};
+        machine->Destroy(1);
+        DestroyWindow(host);
+        PumpMessagesFor(50);
+    }
+
+    // Opens the display and waits for its first drawn frame.
+    HWND Open() {
+        ShowDisplay(machine);
+        EXPECT_TRUE(PumpMessagesUntil([] { return sceneReady; }));
+        return displaySession.window;
+    }
+
+    bool ShowsColour(COLORREF colour) {
+        return PumpMessagesUntil([&] { return displaySession.window && CentrePixel(displaySession.window) == colour; });
+    }
+
+    HWND host = nullptr;
+    Machine* machine = nullptr;
+};
+
+TEST_F(DisplayWindowTest, FirstDisplayOpensAWindowedWindowAtTheOrigin) {
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(displaySession.active);
+
+    WNDCLASSA windowClass{};
+    ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "OpenGL", &windowClass));
+    EXPECT_EQ(windowClass.style, UINT(CS_OWNDC | CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(windowClass.lpfnWndProc, DisplayWindowProc);
+    EXPECT_EQ(windowClass.hbrBackground, nullptr);
+
+    char title[64] = {};
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_STREQ(title, "QVR Ziruvoz");
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, 0);
+    EXPECT_EQ(frame.top, 0);
+    SIZE client = ClientSize(window);
+    EXPECT_EQ(client.cx, 640);
+    EXPECT_EQ(client.cy, 480);
+    DWORD style = GetWindowLongA(window, GWL_STYLE);
+    DWORD wanted = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    EXPECT_EQ(style & wanted, wanted);
+    EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE) & (WS_EX_APPWINDOW | WS_EX_WINDOWEDGE),
+              DWORD(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), host);
+    EXPECT_EQ(GetFocus(), window);
+
+    PIXELFORMATDESCRIPTOR expected{};
+    expected.nSize = 40;
+    expected.nVersion = 1;
+    expected.dwFlags = 0x25;
+    expected.iPixelType = PFD_TYPE_RGBA;
+    expected.cColorBits = 16;
+    expected.cDepthBits = 16;
+    EXPECT_EQ(std::memcmp(&DisplayPixelFormat(), &expected, sizeof expected), 0);
+
+    // The timer: identifier 1, about every 20 ms (slower on a loaded machine, never faster).
+    int frames = 0;
+    bool otherIdentifier = false;
+    DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < 2000) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.hwnd == window && message.message == WM_TIMER) {
+                ++frames;
+                otherIdentifier |= message.wParam != 1;
+            }
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    EXPECT_FALSE(otherIdentifier);
+    EXPECT_GE(frames, 20);
+    EXPECT_LE(frames, 105);
+}
+
+TEST_F(DisplayWindowTest, TheBackgroundFollowsTheLatchedColour) {
+    ASSERT_NE(Open(), nullptr);
+    const COLORREF colours[] = {RGB(254, 0, 0), RGB(0, 0, 0), RGB(10, 128, 254)};
+    for (COLORREF colour : colours) {
+        TickColour(*machine, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        EXPECT_TRUE(ShowsColour(colour)) << std::hex << colour << " shows " << CentrePixel(displaySession.window);
+    }
+    // Any timer identifier runs a frame.
+    KillTimer(displaySession.window, 1);
+    TickColour(*machine, 0, 254, 0);
+    SendMessageA(displaySession.window, WM_TIMER, 7, 0);
+    EXPECT_EQ(CentrePixel(displaySession.window), RGB(0, 254, 0));
+}
+
+TEST_F(DisplayWindowTest, AModeChangeRebuildsTheSceneAtTheNextFrameAndARepeatDoesNot) {
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    KillTimer(window, 1);  // frames only when the test sends WM_TIMER
+    TickMode(*machine, 0);
+    EXPECT_TRUE(sceneReady) << "the mode in force again";
+    TickMode(*machine, 7);
+    EXPECT_FALSE(sceneReady);
+    SendMessageA(window, WM_TIMER, 1, 0);
+    EXPECT_TRUE(sceneReady);
+    EXPECT_NE(displaySession.currentScene, nullptr);
+}
+
+TEST_F(DisplayWindowTest, EscAndTheCloseBoxCloseTheDisplayAndDisplayOpensItAgain) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Case cases[] = {{"Esc", WM_KEYDOWN, VK_ESCAPE}, {"close box", WM_SYSCOMMAND, SC_CLOSE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = Open();
+        ASSERT_NE(window, nullptr);
+        PostMessageA(window, c.message, c.wParam, 0);
+        EXPECT_TRUE(PumpMessagesUntil([] { return displaySession.window == nullptr; }));
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_FALSE(ClassIsRegistered());
+        EXPECT_FALSE(displaySession.active);
+        EXPECT_FALSE(sceneReady);
+    }
+    // The next Display builds a fresh window and scene; the pixel-format
+    // request keeps the first colour depth.
+    displaySettings.colorBits = 32;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(displaySession.active);
+    EXPECT_EQ(DisplayPixelFormat().cColorBits, 16);
+}
+
+TEST_F(DisplayWindowTest, FSwitchesToFullScreenAndBack) {
+    // Xvfb accepts only the desktop's own mode.
+    DEVMODEA desktop = DesktopMode();
+    displaySettings.width = desktop.dmPelsWidth;
+    displaySettings.height = desktop.dmPelsHeight;
+    displaySettings.colorBits = desktop.dmBitsPerPel;
+    HWND windowed = Open();
+    ASSERT_NE(windowed, nullptr);
+
+    PostMessageA(windowed, WM_KEYDOWN, 'F', 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return displaySession.window && displaySession.window != windowed; }));
+    HWND fullscreen = displaySession.window;
+    EXPECT_TRUE(displaySettings.fullscreen);
+    EXPECT_EQ(DWORD(GetWindowLongA(fullscreen, GWL_STYLE)) & (WS_POPUP | WS_CAPTION), DWORD(WS_POPUP));
+    RECT frame;
+    GetWindowRect(fullscreen, &frame);
+    EXPECT_EQ(frame.left, 0);
+    EXPECT_EQ(frame.top, 0);
+    EXPECT_EQ(frame.right, LONG(desktop.dmPelsWidth));
+    EXPECT_EQ(frame.bottom, LONG(desktop.dmPelsHeight));
+    EXPECT_TRUE(sceneReady) << "the toggle's frame builds the new scene";
+    EXPECT_TRUE(displaySession.active);
+
+    PostMessageA(fullscreen, WM_KEYDOWN, 'F', 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return displaySession.window && displaySession.window != fullscreen; }));
+    EXPECT_FALSE(displaySettings.fullscreen);
+    EXPECT_NE(GetWindowLongA(displaySession.window, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_TRUE(ShowsColour(RGB(0, 0, 0)));
+
+    // F and Esc in one frame: the toggle first, then the close.
+    KillTimer(displaySession.window, 1);
+    SendMessageA(displaySession.window, WM_KEYDOWN, 'F', 0);
+    SendMessageA(displaySession.window, WM_KEYDOWN, VK_ESCAPE, 0);
+    SendMessageA(displaySession.window, WM_TIMER, 1, 0);
+    EXPECT_EQ(displaySession.window, nullptr);
+    EXPECT_TRUE(displaySettings.fullscreen) << "inverted by the toggle";
+    EXPECT_FALSE(displaySession.active);
+}
+
+TEST_F(DisplayWindowTest, ARefusedFullScreenModeAsksForWindowedMode) {
+    // Xvfb refuses 640x480 at 16 bits.
+    {
+        SCOPED_TRACE("Yes: windowed");
+        BoxAnswerer answerer({{"QVRZiruvoz", kQuestion, IDYES}});
+        displaySettings.fullscreen = true;
+        HWND window = Open();
+        EXPECT_TRUE(answerer.Finish().empty()) << answerer.Finish().front();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(displaySettings.fullscreen);
+        EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION, 0);
+        EXPECT_EQ(ClientSize(window).cx, 640);
+        EXPECT_EQ(ClientSize(window).cy, 480);
+    }
+    {
+        SCOPED_TRACE("No from the F key: the display closes, the lock is released");
+        BoxAnswerer answerer(
+            {{"QVRZiruvoz", kQuestion, IDNO}, {"ERROR", "Program Will Now Close.", IDOK}});
+        PostMessageA(displaySession.window, WM_KEYDOWN, 'F', 0);
+        EXPECT_TRUE(PumpMessagesUntil([] { return displaySession.window == nullptr; }));
+        std::vector<std::string> failures = answerer.Finish();
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        EXPECT_FALSE(displaySession.active);
+        EXPECT_FALSE(ClassIsRegistered());
+        EXPECT_TRUE(RunOnThread([&] { TickColour(*machine, 1, 2, 3); }, 10000)) << "FrameLock left held";
+    }
+    {
+        SCOPED_TRACE("No from Display: nothing opens, and a later Display can");
+        BoxAnswerer answerer(
+            {{"QVRZiruvoz", kQuestion, IDNO}, {"ERROR", "Program Will Now Close.", IDOK}});
+        displaySettings.fullscreen = true;
+        ShowDisplay(machine);
+        std::vector<std::string> failures = answerer.Finish();
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(displaySession.window, nullptr);
+        EXPECT_FALSE(displaySession.active);
+        EXPECT_FALSE(ClassIsRegistered());
+        displaySettings.fullscreen = false;
+        EXPECT_NE(Open(), nullptr);
+    }
+}
+
+TEST_F(DisplayWindowTest, ARegisteredClassStopsCreationWithItsMessage) {
+    {
+        SCOPED_TRACE("the class registered by the main module");
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "OpenGL";
+        ASSERT_TRUE(RegisterClassA(&windowClass));
+        BoxAnswerer answerer({kRegistrationError});
+        ShowDisplay(machine);
+        std::vector<std::string> failures = answerer.Finish();
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(displaySession.window, nullptr);
+        EXPECT_FALSE(displaySession.active);
+        UnregisterClassA("OpenGL", GetModuleHandleA(nullptr));
+    }
+    {
+        SCOPED_TRACE("a second creation while the window exists");
+        HWND window = Open();
+        ASSERT_NE(window, nullptr);
+        BoxAnswerer answerer({kRegistrationError});
+        EXPECT_FALSE(CreateDisplayWindow("QVR Ziruvoz", 640, 480, 16, false));
+        std::vector<std::string> failures = answerer.Finish();
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(displaySession.window, window);
+        EXPECT_TRUE(IsWindowVisible(window));
+    }
+}
+
+TEST_F(DisplayWindowTest, AMinimisedDisplayDrawsNothingAndDisplayRestoresIt) {
+    // Under Xvfb minimising sends no deactivation; a real desktop sends one.
+    for (bool deactivated : {false, true}) {
+        SCOPED_TRACE(deactivated ? "deactivated" : "not deactivated");
+        HWND window = Open();
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_MINIMIZE);
+        if (deactivated) {
+            SetActiveWindow(host);
+            EXPECT_TRUE(PumpMessagesUntil([] { return !displaySession.active; }));
+            TickMode(*machine, 7);
+            PumpMessagesFor(200);
+            EXPECT_FALSE(sceneReady) << "a minimised display built a scene";
+            TickMode(*machine, 0);
+        }
+        BoxAnswerer noBoxes;
+        ShowDisplay(machine);
+        PumpMessagesFor(100);
+        std::vector<std::string> failures = noBoxes.Finish();
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(displaySession.window, window);
+        EXPECT_FALSE(IsIconic(window));
+        EXPECT_TRUE(PumpMessagesUntil([] { return displaySession.active; }));
+        TickColour(*machine, 0, 0, 254);
+        EXPECT_TRUE(ShowsColour(RGB(0, 0, 254)));
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        TickColour(*machine, 0, 0, 0);
+    }
+}
+
+TEST_F(DisplayWindowTest, MessagesAtTheirEdges) {
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    // A minimised window reports 0 by 0: the viewport is one pixel high.
+    SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(300, 0));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 300);
+    EXPECT_EQ(viewport[3], 1);
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+
+    // 0x146 is not F: codes of 256 and above change nothing.
+    SendMessageA(window, WM_KEYDOWN, 0x100 + 'F', 0);
+    EXPECT_FALSE(displaySession.keys['F']);
+    EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+    EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2), 0);
+    PumpMessagesFor(100);
+    EXPECT_EQ(displaySession.window, window);
+}
+
+TEST_F(DisplayWindowTest, TheTeardownReportsEachFailedReleaseAndGoesOn) {
+    // A window of another thread cannot be destroyed here, and no class is registered.
+    HWND foreign = nullptr;
+    HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::function<void()> owner = [&] {
+        foreign = CreateWindowExA(0, "STATIC", "foreign", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        SetEvent(made);
+        WaitForSingleObject(done, 30000);
+        DestroyWindow(foreign);
+    };
+    HANDLE thread = StartThread(owner);
+    ASSERT_EQ(WaitForSingleObject(made, 30000), WAIT_OBJECT_0);
+
+    displaySession.window = foreign;
+    BoxAnswerer answerer({{"SHUTDOWN ERROR", "Could Not Release hdWnd.", IDOK},
+                          {"SHUTDOWN ERROR", "Could Not Unregister Class.", IDOK}});
+    DestroyDisplayWindow();
+    std::vector<std::string> failures = answerer.Finish();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(displaySession.window, nullptr);
+    EXPECT_EQ(displaySession.classModule, nullptr);
+
+    SetEvent(done);
+    WaitForSingleObject(thread, 30000);
+    CloseHandle(thread);
+    CloseHandle(made);
+    CloseHandle(done);
+}
+
+TEST_F(DisplayWindowTest, TickHammeredWhileFramesRunNeverTearsAColour) {
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    const COLORREF first = RGB(254, 0, 254), second = RGB(0, 254, 0);
+    volatile bool stop = false;
+    int ticks = 0;
+    std::function<void()> hammer = [&] {
+        while (!stop) {
+            bool odd = ++ticks % 2;
+            COLORREF colour = odd ? first : second;
+            TickWith(*machine, [&](GlobalValues& values) {
+                values.red = GetRValue(colour);
+                values.green = GetGValue(colour);
+                values.blue = GetBValue(colour);
+                values.mode = odd ? 0 : 7;  // scenes are rebuilt all along
+            });
+        }
+    };
+    HANDLE thread = StartThread(hammer);
+
+    int frames = 0, torn = 0;
+    DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < 2000) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+            if (message.hwnd != window || message.message != WM_TIMER) continue;
+            ++frames;
+            COLORREF shown = CentrePixel(window);
+            torn += shown != first && shown != second;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    stop = true;
+    EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0) << "Tick deadlocked";
+    CloseHandle(thread);
+    EXPECT_EQ(torn, 0);
+    EXPECT_GE(frames, 10);
+    EXPECT_GE(ticks, 100);
+}
+
+}  // namespace
