@@ -1,0 +1,148 @@
+// The parameter latch as a table of ticks, and what Tick and InitMachine do
+// with sceneReady and FrameLock. No window.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <tuple>
+
+#include "machine/FrameLock.h"
+#include "machine/Machine.h"
+#include "machine/SceneState.h"
+
+namespace {
+
+auto Fields(const SceneState& s) {
+    return std::make_tuple(s.mode, s.param1, s.param2, s.param3, s.param4, s.param5, s.param6, s.param7, s.param8,
+                           s.trigger1, s.trigger2, s.trigger3, s.trigger4, s.red, s.green, s.blue);
+}
+
+// Every field without a value; a case then writes the fields it delivers.
+GlobalValues NoValues() {
+    GlobalValues values;
+    std::memset(&values, 0xFF, sizeof values);
+    return values;
+}
+
+TEST(LatchTest, TicksLatchValuesAndKeepTriggersForOneTick) {
+    const SceneState before = {3, 100, 200, 300, 400, 5, 6, 7, 8, 1, 1, 1, 1, 10, 20, 30};
+    struct Case {
+        const char* name;
+        GlobalValues delivered;
+        SceneState expected;
+        bool modeChanged;
+    };
+    GlobalValues everything = {9, 65534, 0, 1, 2, 254, 0, 1, 2, 1, 0, 2, 254, 254, 0, 128};
+    GlobalValues outOfRange = NoValues();
+    outOfRange.mode = 100;  // above 6, latched like any other
+    outOfRange.trigger2 = 7;
+    GlobalValues sameMode = NoValues();
+    sameMode.mode = 3;
+    sameMode.red = 0;
+    GlobalValues words = NoValues();
+    words.param2 = 65534;
+    words.param4 = 0;
+    const Case cases[] = {
+        {"nothing delivered: only the triggers change, to 0", NoValues(),
+         {3, 100, 200, 300, 400, 5, 6, 7, 8, 0, 0, 0, 0, 10, 20, 30}, false},
+        {"every field delivered, top values included", everything,
+         {9, 65534, 0, 1, 2, 254, 0, 1, 2, 1, 0, 2, 254, 254, 0, 128}, true},
+        {"values out of range are latched unchanged", outOfRange,
+         {100, 100, 200, 300, 400, 5, 6, 7, 8, 0, 7, 0, 0, 10, 20, 30}, true},
+        {"the mode in force again is no change", sameMode,
+         {3, 100, 200, 300, 400, 5, 6, 7, 8, 0, 0, 0, 0, 0, 20, 30}, false},
+        {"0xFFFF is a word's no-value mark, 65534 a value", words,
+         {3, 100, 65534, 300, 0, 5, 6, 7, 8, 0, 0, 0, 0, 10, 20, 30}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneState state = before;
+        EXPECT_EQ(LatchTick(c.delivered, state), c.modeChanged);
+        EXPECT_EQ(Fields(state), Fields(c.expected));
+    }
+}
+
+TEST(LatchTest, ATriggerReadsOneThenZero) {
+    SceneState state{};
+    GlobalValues values = NoValues();
+    values.trigger3 = 1;
+    LatchTick(values, state);
+    EXPECT_EQ(state.trigger3, 1);
+    LatchTick(NoValues(), state);
+    EXPECT_EQ(state.trigger3, 0);
+}
+
+class MachineTickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine = CreateMachine();
+        machine->InitMachine(0);
+    }
+    void TearDown() override { machine->Destroy(1); }
+
+    void TickMode(Machine& target, uint8_t mode) {
+        target.globalValues = NoValues();
+        target.globalValues.mode = mode;
+        target.Tick();
+    }
+
+    Machine* machine = nullptr;
+};
+
+TEST_F(MachineTickTest, AModeChangeClearsSceneReadyAndARepeatDoesNot) {
+    // No display window exists here: Tick latches all the same.
+    EXPECT_EQ(machine->sceneState.mode, 0) << "zero until a tick delivers a value";
+    sceneReady = true;
+    TickMode(*machine, 0);
+    EXPECT_TRUE(sceneReady);
+    TickMode(*machine, 255);
+    EXPECT_TRUE(sceneReady) << "255 is never latched";
+    TickMode(*machine, 4);
+    EXPECT_FALSE(sceneReady);
+    EXPECT_EQ(machine->sceneState.mode, 4);
+
+    // Either machine's mode change asks for a new scene.
+    Machine* other = CreateMachine();
+    other->InitMachine(0);
+    EXPECT_FALSE(sceneReady) << "InitMachine clears it";
+    sceneReady = true;
+    TickMode(*other, 2);
+    EXPECT_FALSE(sceneReady);
+    EXPECT_EQ(machine->sceneState.mode, 4) << "each machine latches only its own values";
+    other->Destroy(1);
+}
+
+TEST_F(MachineTickTest, ALaterInitMachineKeepsTheLockAHolderHas) {
+    // Another thread holds FrameLock, as a frame or a Tick would, while a
+    // second machine is initialised; that machine's Tick must still wait.
+    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    struct Holder {
+        HANDLE taken, release;
+        static DWORD WINAPI Run(void* self) {
+            auto holder = static_cast<Holder*>(self);
+            TakeFrameLock();
+            SetEvent(holder->taken);
+            WaitForSingleObject(holder->release, 30000);
+            ReleaseFrameLock();
+            return 0;
+        }
+    } holder{taken, release};
+    HANDLE holderThread = CreateThread(nullptr, 0, Holder::Run, &holder, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(taken, 30000), WAIT_OBJECT_0);
+
+    Machine* second = CreateMachine();
+    second->InitMachine(0);
+    HANDLE tickThread = CreateThread(
+        nullptr, 0, [](void* target) -> DWORD WINAPI { return static_cast<Machine*>(target)->Tick(), 0; }, second,
+        0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(tickThread, 300), DWORD(WAIT_TIMEOUT)) << "Tick ran while the lock was held";
+    SetEvent(release);
+    EXPECT_EQ(WaitForSingleObject(tickThread, 30000), WAIT_OBJECT_0);
+    WaitForSingleObject(holderThread, 30000);
+    for (HANDLE handle : {taken, release, holderThread, tickThread}) CloseHandle(handle);
+    second->Destroy(1);
+}
+
+}  // namespace
