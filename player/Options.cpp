@@ -1,35 +1,128 @@
 #include "player/Options.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+
 namespace player {
 
 const char kUsage[] =
-    "usage: glintwheel-host [--dll PATH] [--info] [--help]\n"
+    "usage: glintwheel-host [--dll PATH] [--info] [--set NAME=VALUE]... [--video SETTING]...\n"
+    "                       [--command display|about]... [--exit-with-display] [--tick-ms N] [--help]\n"
     "\n"
-    "  --dll PATH   the machine library (default Gear/Generators/Glintwheel.dll)\n"
-    "  --info       print the machine's description and exit\n"
-    "  --help       show this text\n";
+    "  --dll PATH            the machine library (default Gear/Generators/Glintwheel.dll)\n"
+    "  --info                print the machine's description and exit\n"
+    "  --set NAME=VALUE      a parameter's value on the first tick (decimal or 0x-hex), e.g. Red=0x80\n"
+    "  --video SETTING       fullscreen, windowed, 16, 32, 640x480, 800x600, 1024x768 or 1280x1024\n"
+    "  --command NAME        display or about, issued at start after the --video settings before it\n"
+    "  --exit-with-display   end when the display window closes\n"
+    "  --tick-ms N           the tick length in milliseconds (default 119)\n"
+    "  --help                show this text\n";
+
+namespace {
+
+// The host's numbers for the machine's commands and its Video items.
+const std::map<std::string, int32_t> kCommands = {{"display", 1}, {"about", 2}};
+const std::map<std::string, int32_t> kVideoItems = {
+    {"fullscreen", 256}, {"windowed", 257}, {"16", 259},       {"32", 260},
+    {"640x480", 262},    {"800x600", 263},  {"1024x768", 264}, {"1280x1024", 265},
+};
+
+// Decimal or 0x-hex, nothing after the digits.
+bool ParseNumber(const std::string& text, long& number) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    char* end = nullptr;
+    errno = 0;
+    number = std::strtol(text.c_str(), &end, hex ? 16 : 10);
+    return errno == 0 && *end == '\0';
+}
+
+bool ParseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
+    size_t equals = text.find('=');
+    long number = 0;
+    if (equals == std::string::npos || equals == 0 || !ParseNumber(text.substr(equals + 1), number)) {
+        error = "--set needs NAME=VALUE with a decimal or 0x-hex value, not " + text;
+        return false;
+    }
+    setting = {text.substr(0, equals), static_cast<int32_t>(number)};
+    return true;
+}
+
+bool LookUp(const std::map<std::string, int32_t>& table, const std::string& option, const std::string& value,
+            std::vector<int32_t>& commands, std::string& error) {
+    auto found = table.find(value);
+    if (found == table.end()) {
+        error = "unknown " + option + " value " + value;
+        return false;
+    }
+    commands.push_back(found->second);
+    return true;
+}
+
+}  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        auto needValue = [&](std::string& target) {
+        std::string value;
+        auto needValue = [&] {
             if (i + 1 >= arguments.size()) {
                 error = argument + " needs a value";
                 return false;
             }
-            target = arguments[++i];
+            value = arguments[++i];
             return true;
         };
         if (argument == "--dll") {
-            if (!needValue(options.dllPath)) return false;
+            if (!needValue()) return false;
+            options.dllPath = value;
         } else if (argument == "--info") {
             options.showInfo = true;
         } else if (argument == "--help" || argument == "-h") {
             options.showHelp = true;
+        } else if (argument == "--set") {
+            ParameterSetting setting;
+            if (!needValue() || !ParseSetting(value, setting, error)) return false;
+            options.settings.push_back(setting);
+        } else if (argument == "--video") {
+            if (!needValue() || !LookUp(kVideoItems, argument, value, options.startCommands, error)) return false;
+        } else if (argument == "--command") {
+            if (!needValue() || !LookUp(kCommands, argument, value, options.startCommands, error)) return false;
+        } else if (argument == "--exit-with-display") {
+            options.exitWithDisplay = true;
+        } else if (argument == "--tick-ms") {
+            long number = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, number) || number < 1 || number > 10000) {
+                error = "--tick-ms needs a number of milliseconds from 1 to 10000, not " + value;
+                return false;
+            }
+            options.tickMs = static_cast<int>(number);
         } else {
             error = "unknown option " + argument;
             return false;
         }
+    }
+    return true;
+}
+
+bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,
+                     std::vector<ParameterValue>& values, std::string& error) {
+    for (const ParameterSetting& setting : settings) {
+        int index = 0;
+        while (index < description.numGlobalParameters && setting.name != description.parameters[index]->name)
+            ++index;
+        if (index == description.numGlobalParameters) {
+            error = "the machine has no parameter " + setting.name;
+            return false;
+        }
+        int32_t largest = description.parameters[index]->type == 3 ? 0xFFFF : 0xFF;  // a word or a byte
+        if (setting.value > largest) {
+            error = setting.name + "=" + std::to_string(setting.value) + " does not fit the parameter";
+            return false;
+        }
+        values.push_back({index, setting.value});
     }
     return true;
 }

@@ -1,20 +1,45 @@
 // The player's command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "player/host/HostAbi.h"
+
 namespace player {
+
+// One --set NAME=VALUE, as given; the name is checked once the description is known.
+struct ParameterSetting {
+    std::string name;
+    int32_t value;
+};
 
 struct Options {
     std::string dllPath = "Gear/Generators/Glintwheel.dll";
     bool showInfo = false;
     bool showHelp = false;
+    std::vector<ParameterSetting> settings;  // delivered on the first tick
+    // Machine command numbers (--video and --command) issued at start, in order.
+    std::vector<int32_t> startCommands;
+    bool exitWithDisplay = false;
+    // The host's default tick at 126 beats a minute and 4 ticks a beat.
+    int tickMs = 119;
 };
 
 // Parses the arguments after the program name. On a bad argument returns false
 // and says what was wrong in `error`.
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
+
+// A setting resolved against the description: the parameter's index and value.
+struct ParameterValue {
+    int index;
+    int32_t value;
+};
+
+// Finds each setting's parameter and checks that the value fits its width.
+bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,
+                     std::vector<ParameterValue>& values, std::string& error);
 
 extern const char kUsage[];
 

@@ -1,0 +1,71 @@
+// The player's command line: what each option gives, and the errors.
+#include <gtest/gtest.h>
+
+#include "player/Options.h"
+#include "player/host/MachineHost.h"
+
+namespace {
+
+TEST(OptionsTest, StartCommandsKeepTheirOrder) {
+    player::Options options;
+    std::string error;
+    ASSERT_TRUE(player::ParseOptions({"--video", "1024x768", "--video", "32", "--command", "display", "--video",
+                                      "fullscreen", "--command", "about", "--exit-with-display", "--set",
+                                      "Red=0x80", "--set", "Param1=65534", "--tick-ms", "20"},
+                                     options, error))
+        << error;
+    EXPECT_EQ(options.startCommands, (std::vector<int32_t>{264, 260, 1, 256, 2}));
+    EXPECT_TRUE(options.exitWithDisplay);
+    EXPECT_EQ(options.tickMs, 20);
+    ASSERT_EQ(options.settings.size(), 2u);
+    EXPECT_EQ(options.settings[0].name, "Red");
+    EXPECT_EQ(options.settings[0].value, 0x80);
+    EXPECT_EQ(options.settings[1].value, 65534);
+}
+
+TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--video", "2048x1536"}, "unknown --video value 2048x1536"},
+        {{"--command", "play"}, "unknown --command value play"},
+        {{"--command"}, "--command needs a value"},
+        {{"--set", "Red"}, "--set needs NAME=VALUE"},
+        {{"--set", "Red=12abc"}, "--set needs NAME=VALUE"},
+        {{"--set", "Red=-1"}, "--set needs NAME=VALUE"},
+        {{"--set", "=5"}, "--set needs NAME=VALUE"},
+        {{"--tick-ms", "0"}, "--tick-ms needs"},
+        {{"--frames", "3"}, "unknown option --frames"},
+    };
+    for (const Case& c : cases) {
+        player::Options options;
+        std::string error;
+        EXPECT_FALSE(player::ParseOptions(c.arguments, options, error)) << c.arguments[0];
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    }
+}
+
+TEST(OptionsTest, SettingsResolveAgainstTheDescription) {
+    host::MachineLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
+    std::vector<player::ParameterValue> values;
+    ASSERT_TRUE(player::ResolveSettings({{"Mode", 4}, {"Param1", 0xFFFF}, {"Blue", 254}}, library.Description(),
+                                        values, error))
+        << error;
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].index, 0);
+    EXPECT_EQ(values[1].index, 1);
+    EXPECT_EQ(values[2].index, 15);
+    EXPECT_EQ(values[2].value, 254);
+
+    const std::vector<player::ParameterSetting> refused[] = {{{"red", 1}}, {{"Red", 256}}, {{"Param2", 0x10000}}};
+    for (const auto& settings : refused) {
+        values.clear();
+        EXPECT_FALSE(player::ResolveSettings(settings, library.Description(), values, error)) << settings[0].name;
+    }
+}
+
+}  // namespace

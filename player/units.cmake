@@ -1,0 +1,18 @@
+# The player's capture and statistics, in a library of their own so
+# that their tests link them without the player's main window.
+add_library(glintwheel_player_units STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/capture/Capture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/capture/PngWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/capture/ContactSheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stats/TimingStats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stats/ProgressLine.cpp
+)
+target_link_libraries(glintwheel_player_units PUBLIC glintwheel_host gdi32 user32)
+# Debian's libstb-dev: header-only C code, outside the cross compiler's search
+# path; as system headers their own warnings stay quiet.
+find_path(GLINTWHEEL_STB_DIR stb_image_write.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT GLINTWHEEL_STB_DIR)
+  message(FATAL_ERROR "stb_image_write.h not found: install Debian's libstb-dev")
+endif()
+target_include_directories(glintwheel_player_units SYSTEM PUBLIC ${GLINTWHEEL_STB_DIR})
+
