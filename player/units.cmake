@@ -1,6 +1,8 @@
-# The player's capture and statistics, in a library of their own so
+# The player's songs, capture and statistics, in a library of their own so
 # that their tests link them without the player's main window.
 add_library(glintwheel_player_units STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/song/Song.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/song/SongPlayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/Capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/PngWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/ContactSheet.cpp
@@ -16,3 +18,10 @@ if(NOT GLINTWHEEL_STB_DIR)
 endif()
 target_include_directories(glintwheel_player_units SYSTEM PUBLIC ${GLINTWHEEL_STB_DIR})
 
+# The demo song goes into the installable tree beside the player.
+add_custom_command(
+  OUTPUT ${GLINTWHEEL_DIST_DIR}/demo.song
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/demo/demo.song ${GLINTWHEEL_DIST_DIR}/demo.song
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/demo/demo.song
+  COMMENT "Installing the demo song")
+add_custom_target(demo_song ALL DEPENDS ${GLINTWHEEL_DIST_DIR}/demo.song)

@@ -1,0 +1,237 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "player/song/Song.h"
+
+namespace player {
+namespace {
+
+constexpr int kMinBeatsPerMinute = 16, kMaxBeatsPerMinute = 500;
+constexpr int kMinTicksPerBeat = 1, kMaxTicksPerBeat = 32;
+// A file that is not a song at all would otherwise give one error per byte.
+constexpr size_t kMaxErrorsShown = 20;
+
+const char kTempoSyntax[] = "\"tempo BPM TICKS_PER_BEAT\"";
+
+struct Token {
+    std::string text;
+    int column;  // 1-based byte position in the line
+};
+
+std::vector<Token> SplitLine(const std::string& line) {
+    std::vector<Token> tokens;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        size_t end = line.find_first_of(" \t", i);
+        if (end == std::string::npos) end = line.size();
+        tokens.push_back({line.substr(i, end - i), static_cast<int>(i) + 1});
+        i = end;
+    }
+    return tokens;
+}
+
+std::string Hex(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+    return text;
+}
+
+// A byte as the error shows it: itself if printable, else its code.
+std::string Shown(char c) {
+    if (c > ' ' && c < 127) return std::string("'") + c + "'";
+    char text[16];
+    std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned char>(c));
+    return text;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+class Parser {
+public:
+    Parser(const std::string& fileName, const std::vector<SongColumn>& columns)
+        : fileName_(fileName), columns_(columns) {}
+
+    SongParse Run(const std::string& text) {
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            ++lineNumber_;
+            ParseLine(line);
+        }
+        if (!haveTempo_) {
+            Fail(std::string("expected the tempo line ") + kTempoSyntax);
+        } else if (result_.song.rows.empty()) {
+            Fail("no rows: expected at least one row after the tempo line");
+        }
+        if (result_.errors.size() > kMaxErrorsShown) {
+            size_t hidden = result_.errors.size() - kMaxErrorsShown;
+            result_.errors.resize(kMaxErrorsShown);
+            result_.errors.push_back(fileName_ + ": " + std::to_string(hidden) + " more errors not shown");
+        }
+        return std::move(result_);
+    }
+
+private:
+    void ParseLine(std::string line) {
+        size_t comment = line.find('#');
+        if (comment != std::string::npos) line.erase(comment);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<Token> tokens = SplitLine(line);
+        if (tokens.empty()) return;
+        if (tokens[0].text == "tempo") {
+            ParseTempo(tokens);
+        } else {
+            ParseRow(tokens);
+        }
+    }
+
+    void ParseTempo(const std::vector<Token>& tokens) {
+        if (haveTempo_) {
+            FailAt(tokens[0].column, "tempo given twice: a song has one tempo");
+            return;
+        }
+        if (!result_.song.rows.empty()) {
+            FailAt(tokens[0].column, "tempo after the first row: the tempo line comes first");
+            return;
+        }
+        haveTempo_ = true;
+        if (tokens.size() != 3) {
+            int column = tokens.size() > 3 ? tokens[3].column : tokens.back().column;
+            FailAt(column, std::string("bad tempo: expected ") + kTempoSyntax);
+            return;
+        }
+        Tempo& tempo = result_.song.tempo;
+        if (!ParseDecimal(tokens[1], kMinBeatsPerMinute, kMaxBeatsPerMinute, "beats per minute",
+                          tempo.beatsPerMinute)) {
+            return;
+        }
+        ParseDecimal(tokens[2], kMinTicksPerBeat, kMaxTicksPerBeat, "ticks per beat", tempo.ticksPerBeat);
+    }
+
+    bool ParseDecimal(const Token& token, int low, int high, const char* what, int& value) {
+        bool digitsOnly = !token.text.empty() && token.text.size() <= 4 &&
+                          token.text.find_first_not_of("0123456789") == std::string::npos;
+        value = digitsOnly ? std::stoi(token.text) : -1;
+        if (value >= low && value <= high) return true;
+        FailAt(token.column, "bad tempo: " + std::string(what) + " must be a whole number from " +
+                                 std::to_string(low) + " to " + std::to_string(high) + ", not " + token.text);
+        return false;
+    }
+
+    void ParseRow(const std::vector<Token>& tokens) {
+        if (!haveTempo_ && !reportedMissingTempo_) {
+            reportedMissingTempo_ = true;
+            FailAt(tokens[0].column, std::string("expected the tempo line ") + kTempoSyntax +
+                                         " before the first row");
+        }
+        if (tokens.size() > columns_.size()) {
+            std::string range = columns_.empty() ? "" : " (" + columns_.front().name + " to " + columns_.back().name + ")";
+            FailAt(tokens[columns_.size()].column,
+                   "too many columns: expected at most " + std::to_string(columns_.size()) + range);
+            return;
+        }
+        SongRow row(columns_.size());
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            if (!ParseCell(tokens[i], columns_[i], row[i])) return;
+        }
+        result_.song.rows.push_back(std::move(row));
+    }
+
+    bool ParseCell(const Token& token, const SongColumn& column, std::optional<int32_t>& cell) {
+        const std::string& text = token.text;
+        if (text.find_first_not_of('.') == std::string::npos) return true;  // dots: no value
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (HexDigitValue(text[i]) < 0) {
+                FailAt(token.column + static_cast<int>(i),
+                       "bad digit " + Shown(text[i]) + " in " + column.name +
+                           ": expected a hexadecimal digit (0-9, A-F), or dots for no value");
+                return false;
+            }
+        }
+        if (static_cast<int>(text.size()) > column.digits) {
+            FailAt(token.column, column.name + " value " + text + " has " + std::to_string(text.size()) +
+                                     " digits: expected at most " + std::to_string(column.digits));
+            return false;
+        }
+        int32_t value = 0;
+        for (char c : text) value = value * 16 + HexDigitValue(c);
+        if (value > column.maxValue) {
+            FailAt(token.column,
+                   column.name + " value " + text + " is above its maximum " + Hex(column.maxValue));
+            return false;
+        }
+        cell = value;
+        return true;
+    }
+
+    void FailAt(int column, const std::string& message) {
+        result_.errors.push_back(fileName_ + ":" + std::to_string(lineNumber_) + ":" + std::to_string(column) +
+                                 ": " + message);
+    }
+    void Fail(const std::string& message) { result_.errors.push_back(fileName_ + ": " + message); }
+
+    const std::string& fileName_;
+    const std::vector<SongColumn>& columns_;
+    SongParse result_;
+    int lineNumber_ = 0;
+    bool haveTempo_ = false;
+    bool reportedMissingTempo_ = false;
+};
+
+}  // namespace
+
+std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& description) {
+    std::vector<SongColumn> columns;
+    for (int i = 0; i < description.numGlobalParameters; ++i) {
+        const host::ParameterRecord& parameter = *description.parameters[i];
+        switch (parameter.type) {
+            case 1: columns.push_back({parameter.name, 1, 1}); break;  // a switch is off (0) or on (1)
+            case 3: columns.push_back({parameter.name, 4, parameter.maxValue}); break;
+            default: columns.push_back({parameter.name, 2, parameter.maxValue}); break;
+        }
+    }
+    return columns;
+}
+
+std::vector<ModeSpan> ModeSpans(const Song& song) {
+    std::vector<ModeSpan> spans;
+    int32_t mode = 0;
+    for (size_t i = 0; i < song.rows.size(); ++i) {
+        if (song.rows[i][0]) mode = *song.rows[i][0];
+        if (spans.empty() || spans.back().mode != mode) spans.push_back({mode, i, 0});
+        ++spans.back().rowCount;
+    }
+    return spans;
+}
+
+double TickSeconds(const Tempo& tempo) { return 60.0 / (tempo.beatsPerMinute * tempo.ticksPerBeat); }
+
+SongParse ParseSong(const std::string& text, const std::string& fileName, const std::vector<SongColumn>& columns) {
+    return Parser(fileName, columns).Run(text);
+}
+
+SongParse LoadSong(const std::string& path, const std::vector<SongColumn>& columns) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) {
+        SongParse failed;
+        failed.errors.push_back(path + ": cannot read the song: " + std::strerror(errno));
+        return failed;
+    }
+    return ParseSong(text.str(), path, columns);
+}
+
+}  // namespace player

@@ -1,0 +1,45 @@
+// Plays a song's rows at its tempo and starts again at the end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "player/host/MachineHost.h"
+#include "player/song/Song.h"
+
+namespace player {
+
+class SongPlayer {
+public:
+    // `playRow` writes one row into the machine and ticks it.
+    using PlayRow = std::function<void(const SongRow&)>;
+
+    // `song` must outlive the player and have at least one row.
+    SongPlayer(const Song& song, PlayRow playRow);
+
+    // Plays the next row if it is due at `now`, in seconds on any steady
+    // clock, and returns when the row after it is due; the first call starts
+    // the song with its first row. A caller more than a tick late gets one
+    // row, and the schedule goes on from `now`: rows are never skipped and
+    // never played back to back.
+    double Advance(double now);
+
+    uint64_t TicksPlayed() const { return ticksPlayed_; }
+    size_t NextRow() const { return nextRow_; }
+
+private:
+    const Song& song_;
+    PlayRow playRow_;
+    double tickSeconds_;
+    bool started_ = false;
+    double scheduleStart_ = 0;   // when tick `ticksSinceStart_` = 0 was due
+    uint64_t ticksSinceStart_ = 0;
+    uint64_t ticksPlayed_ = 0;
+    size_t nextRow_ = 0;
+};
+
+// Writes a row into the machine as the host does before a Tick: every
+// parameter its no-value mark, then the row's values.
+void WriteRow(host::HostedMachine& machine, const SongRow& row);
+
+}  // namespace player
