@@ -22,6 +22,7 @@ public:
     // Creates and shows the window in the foreground, so that the display it
     // opens is owned by it. False, with the reason, on failure.
     bool Create(std::string& error);
+    HWND Window() const { return window_; }  // null until created and after it closed
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

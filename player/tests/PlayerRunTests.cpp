@@ -10,26 +10,34 @@
 
 namespace {
 
+// The player started in the dist tree with its stderr in `errorFile`. One
+// still running when the test ends (a failed assertion) is ended, so that it
+// never outlives the test.
 struct PlayerRun {
+    PlayerRun(const std::string& arguments, const char* errorFile) {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE errors = CreateFileA(errorFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = errors;
+        std::string commandLine = "glintwheel-host.exe " + arguments;
+        started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                 &process);
+        CloseHandle(errors);
+    }
+    ~PlayerRun() {
+        if (!process.hProcess) return;
+        TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    PlayerRun(const PlayerRun&) = delete;
+    PlayerRun& operator=(const PlayerRun&) = delete;
+
     PROCESS_INFORMATION process{};
     bool started = false;
 };
-
-// Starts the player in the dist tree with its stderr in `errorFile`.
-PlayerRun StartPlayer(const std::string& arguments, const char* errorFile) {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE errors = CreateFileA(errorFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = errors;
-    std::string commandLine = "glintwheel-host.exe " + arguments;
-    PlayerRun run;
-    run.started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                 &run.process);
-    CloseHandle(errors);
-    return run;
-}
 
 // The exit code, or -1 when the player did not end in time (it is then killed).
 int WaitForExit(PlayerRun& run, DWORD limitMs = 30000) {
@@ -40,6 +48,7 @@ int WaitForExit(PlayerRun& run, DWORD limitMs = 30000) {
         TerminateProcess(run.process.hProcess, 1);
     CloseHandle(run.process.hProcess);
     CloseHandle(run.process.hThread);
+    run.process = {};
     return static_cast<int>(code);
 }
 
@@ -77,7 +86,7 @@ std::string ReadFile(const char* path) {
 
 TEST(PlayerRunTest, ABadOptionGivesTheUsageAndExitCode2) {
     for (const char* arguments : {"--video 999x1", "--set Nothing=1", "--bogus"}) {
-        PlayerRun run = StartPlayer(arguments, "player-errors.txt");
+        PlayerRun run(arguments, "player-errors.txt");
         ASSERT_TRUE(run.started);
         EXPECT_EQ(WaitForExit(run), 2) << arguments;
         EXPECT_NE(ReadFile("player-errors.txt").find("usage: glintwheel-host"), std::string::npos) << arguments;
@@ -85,7 +94,7 @@ TEST(PlayerRunTest, ABadOptionGivesTheUsageAndExitCode2) {
 }
 
 TEST(PlayerRunTest, TheDisplayOpensFromTheCommandLineAndEndsTheRunWhenItCloses) {
-    PlayerRun run = StartPlayer("--set Red=0x80 --set Green=64 --command display --exit-with-display --tick-ms 20",
+    PlayerRun run("--set Red=0x80 --set Green=64 --command display --exit-with-display --tick-ms 20",
                           "player-errors.txt");
     ASSERT_TRUE(run.started);
     HWND display = WaitForWindow(run, "OpenGL");
@@ -106,7 +115,7 @@ TEST(PlayerRunTest, TheDisplayOpensFromTheCommandLineAndEndsTheRunWhenItCloses) 
 }
 
 TEST(PlayerRunTest, ClosingTheMainWindowClosesTheDisplayAndEndsCleanly) {
-    PlayerRun run = StartPlayer("--video 800x600 --command display", "player-errors.txt");
+    PlayerRun run("--video 800x600 --command display", "player-errors.txt");
     ASSERT_TRUE(run.started);
     HWND display = WaitForWindow(run, "OpenGL");
     ASSERT_NE(display, nullptr);
@@ -117,6 +126,7 @@ TEST(PlayerRunTest, ClosingTheMainWindowClosesTheDisplayAndEndsCleanly) {
     HWND main = WaitForWindow(run, "GlintwheelPlayer");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(GetWindow(display, GW_OWNER), main);
+
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForExit(run), 0);
     EXPECT_TRUE(ReadFile("player-errors.txt").empty()) << ReadFile("player-errors.txt");
