@@ -1,7 +1,10 @@
 #include <new>
 
 #include "scenes/BlankScene.h"
+#include "scenes/ParticleBurstScene.h"
+#include "scenes/PointSwarmScene.h"
 #include "scenes/Scene.h"
+#include "scenes/SpinningShapesScene.h"
 
 namespace {
 
@@ -16,9 +19,9 @@ std::unique_ptr<Scene> Make() {
 std::unique_ptr<Scene> CreateScene(const SceneState& state) {
     switch (state.mode) {
         case 0: return Make<BlankScene>();
-        case 1: return Make<BlankScene>();  // PointSwarmScene
-        case 2: return Make<BlankScene>();  // SpinningShapesScene
-        case 3: return Make<BlankScene>();  // ParticleBurstScene
+        case 1: return Make<PointSwarmScene>();
+        case 2: return Make<SpinningShapesScene>();
+        case 3: return Make<ParticleBurstScene>();
         case 4: return Make<BlankScene>();  // TexturedCubeScene
         case 5: return Make<BlankScene>();  // StarFieldScene
         case 6: return Make<BlankScene>();  // WavingFlagScene
