@@ -1,0 +1,24 @@
+// What the textured scenes share: their preparation step, in which a bitmap
+// file becomes an OpenGL texture, and the state they draw with. UI thread,
+// inside a frame, with the display's rendering context current and FrameLock
+// held.
+#pragma once
+
+#include <cstdint>
+
+// Loads the bitmap at `path` (relative to the working directory) into the
+// texture named by `texture`, generating that name only while the field holds
+// 0, so a scene that retries every frame reuses one name. True when the
+// texture has been filled; false, silently, when the file is missing, is not a
+// sound bitmap, or the upload fails. The texture is left bound to
+// GL_TEXTURE_2D on success; nothing is ever deleted.
+bool LoadBitmapTexture(const char* path, uint32_t& texture);
+
+// The construction state every textured scene starts from: texturing on,
+// smooth shading, clear depth 1, nicest perspective correction, and a clear
+// colour that ClearToBackground replaces in every frame.
+void SetTexturedSceneState();
+
+// Places a textured model `depth` units along Z, turned by the angles in
+// degrees about X, then Y, then Z, with `texture` bound.
+void PlaceTexturedModel(float depth, float angleX, float angleY, float angleZ, uint32_t texture);
