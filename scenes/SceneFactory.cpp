@@ -5,6 +5,9 @@
 #include "scenes/PointSwarmScene.h"
 #include "scenes/Scene.h"
 #include "scenes/SpinningShapesScene.h"
+#include "scenes/StarFieldScene.h"
+#include "scenes/TexturedCubeScene.h"
+#include "scenes/WavingFlagScene.h"
 
 namespace {
 
@@ -22,9 +25,9 @@ std::unique_ptr<Scene> CreateScene(const SceneState& state) {
         case 1: return Make<PointSwarmScene>();
         case 2: return Make<SpinningShapesScene>();
         case 3: return Make<ParticleBurstScene>();
-        case 4: return Make<BlankScene>();  // TexturedCubeScene
-        case 5: return Make<BlankScene>();  // StarFieldScene
-        case 6: return Make<BlankScene>();  // WavingFlagScene
+        case 4: return Make<TexturedCubeScene>();
+        case 5: return Make<StarFieldScene>();
+        case 6: return Make<WavingFlagScene>();
         default: return Make<BlankScene>();
     }
 }

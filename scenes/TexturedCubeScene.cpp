@@ -1,0 +1,60 @@
+#include "scenes/TexturedCubeScene.h"
+
+#include <windows.h>
+#include <GL/gl.h>
+
+#include "scenes/BitmapTexture.h"
+
+namespace {
+
+const char kBitmapPath[] = "Gear/Generators/GlintwheelData/RuloTut6/RuLo.bmp";
+
+struct Corner {
+    float s, t;
+    float x, y, z;
+};
+
+// Four corners per face, in drawing order: front, back, top, bottom, right, left.
+constexpr Corner kCubeCorners[24] = {
+    {0, 0, -1, -1, 1},  {1, 0, 1, -1, 1},   {1, 1, 1, 1, 1},    {0, 1, -1, 1, 1},
+    {1, 0, -1, -1, -1}, {1, 1, -1, 1, -1},  {0, 1, 1, 1, -1},   {0, 0, 1, -1, -1},
+    {0, 1, -1, 1, -1},  {0, 0, -1, 1, 1},   {1, 0, 1, 1, 1},    {1, 1, 1, 1, -1},
+    {1, 1, -1, -1, -1}, {0, 1, 1, -1, -1},  {0, 0, 1, -1, 1},   {1, 0, -1, -1, 1},
+    {1, 0, 1, -1, -1},  {1, 1, 1, 1, -1},   {0, 1, 1, 1, 1},    {0, 0, 1, -1, 1},
+    {0, 0, -1, -1, -1}, {1, 0, -1, -1, 1},  {1, 1, -1, 1, 1},   {0, 1, -1, 1, -1},
+};
+
+}  // namespace
+
+TexturedCubeScene::TexturedCubeScene() {
+    SetTexturedSceneState();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    ready = PrepareTexture();
+}
+
+TexturedCubeScene::~TexturedCubeScene() { glDisable(GL_TEXTURE_2D); }
+
+bool TexturedCubeScene::PrepareTexture() { return LoadBitmapTexture(kBitmapPath, texture); }
+
+bool TexturedCubeScene::Render(const SceneState& state) {
+    ClearToBackground(state);
+    glLoadIdentity();
+    if (!ready) {
+        ready = PrepareTexture();
+        if (!ready) return false;
+    }
+    PlaceTexturedModel(-5.0f, angleX, angleY, angleZ, texture);
+    // No colour is set: the texture takes the context's current colour and
+    // texture environment.
+    glBegin(GL_QUADS);
+    for (const Corner& corner : kCubeCorners) {
+        glTexCoord2f(corner.s, corner.t);
+        glVertex3f(corner.x, corner.y, corner.z);
+    }
+    glEnd();
+    angleX += 0.3f;
+    angleY += 0.2f;
+    angleZ += 0.4f;
+    return true;
+}
