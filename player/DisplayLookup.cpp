@@ -6,14 +6,17 @@ namespace player {
 namespace {
 
 BOOL CALLBACK MatchDisplayClass(HWND window, LPARAM found) {
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (std::strcmp(className, "OpenGL") != 0) return TRUE;
+    if (!IsDisplayWindow(window)) return TRUE;
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
 }
 
 }  // namespace
+
+bool IsDisplayWindow(HWND window) {
+    char className[16] = {};
+    return window && GetClassNameA(window, className, sizeof className) > 0 && std::strcmp(className, "OpenGL") == 0;
+}
 
 HWND FindDisplayWindow() {
     HWND found = nullptr;

@@ -1,18 +1,26 @@
 // glintwheel-host: loads a machine library and plays the host's role for it:
-// a main window with the machine's menu, ticks on a thread of their own, and
-// the commands of the command line issued at start.
+// a main window with the machine's menu, ticks on a thread of their own (a
+// song's rows, or ticks without values), the commands of the command line
+// issued at start, and what the run's frames are for: a frame limit, captured
+// frames, a contact sheet, statistics.
+#include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "player/FrameRecorder.h"
 #include "player/InfoReport.h"
 #include "player/MessageLoop.h"
 #include "player/Options.h"
 #include "player/PlayerWindow.h"
 #include "player/TickThread.h"
 #include "player/host/MachineHost.h"
+#include "player/song/SongPlayer.h"
 
 namespace {
+
+constexpr int kBrokenSong = 3;
 
 int Fail(const std::string& error, int code) {
     std::fprintf(stderr, "glintwheel-host: %s\n", error.c_str());
@@ -22,6 +30,27 @@ int Fail(const std::string& error, int code) {
 int UsageError(const std::string& error) {
     std::fprintf(stderr, "glintwheel-host: %s\n%s", error.c_str(), player::kUsage);
     return 2;
+}
+
+// The song to play, cut down to a tour of its scenes if asked; every error
+// goes to stderr.
+bool LoadSongToPlay(const player::Options& options, const host::MachineDescription& description,
+                    player::Song& song) {
+    player::SongParse parse = player::LoadSong(options.songPath, player::SongColumnsOf(description));
+    for (const std::string& error : parse.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!parse.Ok()) return false;
+    song = parse.song;
+    if (options.sceneSeconds > 0) {
+        double rowsPerScene = options.sceneSeconds / player::TickSeconds(song.tempo);
+        song = player::SceneTour(song, static_cast<size_t>(rowsPerScene + 0.5));
+    }
+    return true;
+}
+
+bool MakeCaptureFolder(const std::string& path, std::string& error) {
+    if (CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+    error = "cannot create the capture folder " + path + " (error " + std::to_string(GetLastError()) + ")";
+    return false;
 }
 
 }  // namespace
@@ -45,6 +74,10 @@ int main(int argc, char** argv) {
     std::vector<player::ParameterValue> firstValues;
     if (!player::ResolveSettings(options.settings, library.Description(), firstValues, error))
         return UsageError(error);
+    // A broken song is refused before anything plays.
+    player::Song song;
+    if (!options.songPath.empty() && !LoadSongToPlay(options, library.Description(), song)) return kBrokenSong;
+    if (!options.captureDir.empty() && !MakeCaptureFolder(options.captureDir, error)) return Fail(error, 1);
 
     host::HostCallbacks callbacks;
     host::HostedMachine machine(library, callbacks);
@@ -54,18 +87,68 @@ int main(int argc, char** argv) {
     player::PlayerWindow window(machine, library.Description());
     if (!window.Create(error)) return Fail(error, 1);
 
-    // Tick thread: every tick carries no values, but the first carries the --set ones.
+    player::Stopwatch clock;
+    player::TimingCollector tickTimes;  // tick thread only, read once it has stopped
+    // The song row last played: written by the tick thread, read by the UI thread's frames.
+    std::atomic<size_t> rowPlayed{0};
     bool firstTick = true;
-    player::TickThread ticks(
-        [&] {
-            machine.ClearParameters();
-            if (firstTick)
-                for (const player::ParameterValue& value : firstValues) machine.SetParameter(value.index, value.value);
-            firstTick = false;
-            machine.Tick();
-        },
-        options.tickMs);
+    // Tick thread: writes the row's values, the --set ones on the first tick, and ticks.
+    auto playRow = [&](const player::SongRow& row) {
+        player::WriteRow(machine, row);
+        if (firstTick)
+            for (const player::ParameterValue& value : firstValues) machine.SetParameter(value.index, value.value);
+        firstTick = false;
+        player::Stopwatch tick;
+        machine.Tick();
+        tickTimes.Add(tick.Seconds() * 1000);
+    };
+    std::optional<player::SongPlayer> songPlayer;
+    std::function<double(double)> advance;
+    if (song.rows.empty()) {
+        advance = player::SteadyTicks([&] { playRow({}); }, options.tickMs / 1000.0);
+    } else {
+        songPlayer.emplace(song, [&](const player::SongRow& row) {
+            size_t number = songPlayer->NextRow();  // the row now playing
+            playRow(row);
+            rowPlayed = number;
+        });
+        advance = [&](double now) { return songPlayer->Advance(now); };
+    }
 
-    for (int32_t command : options.startCommands) machine.Command(command);
-    return player::RunMessageLoop({options.exitWithDisplay});
+    bool measured = options.frameLimit > 0 || !options.captureDir.empty() || !options.contactSheetPath.empty() ||
+                    options.showStats;
+    player::RecorderSettings recording;
+    recording.frameLimit = options.frameLimit;
+    recording.captureDir = options.captureDir;
+    recording.captureEvery = options.captureEvery;
+    recording.contactSheetPath = options.contactSheetPath;
+    recording.sheetPicks = player::SheetPicks(song);
+    recording.showProgress = measured;
+    player::FrameRecorder recorder(recording, clock, [&] { return rowPlayed.load(); });
+
+    int exitCode = 0;
+    {
+        player::TickThread ticks(advance, clock);
+        for (int32_t command : options.startCommands) machine.Command(command);
+        exitCode = player::RunMessageLoop(
+            {options.exitWithDisplay, [&](HWND display, double ms) { return recorder.AfterFrame(display, ms); }});
+    }
+    double runSeconds = clock.Seconds();
+    if (measured) recorder.Finish();
+    if (!recorder.Error().empty()) return Fail(recorder.Error(), 1);
+    if (!options.captureDir.empty())
+        std::printf("wrote %llu frames to %s\n", static_cast<unsigned long long>(recorder.FramesWritten()),
+                    options.captureDir.c_str());
+    if (!options.contactSheetPath.empty()) {
+        if (!recorder.SheetWritten())
+            return Fail("the run ended before every scene of the song had a frame; no contact sheet written", 1);
+        std::printf("wrote the contact sheet %s\n", options.contactSheetPath.c_str());
+    }
+    if (options.showStats) {
+        double seconds = recorder.Frames() ? recorder.FrameSeconds() : runSeconds;
+        std::printf("%s\n", player::FormatStatsLine(recorder.Frames(), seconds, recorder.FrameTimes().Summarize(),
+                                                    tickTimes.Summarize())
+                                .c_str());
+    }
+    return exitCode;
 }

@@ -1,8 +1,7 @@
 #include "player/MessageLoop.h"
 
-#include <windows.h>
-
 #include "player/DisplayLookup.h"
+#include "player/stats/Stopwatch.h"
 
 namespace player {
 
@@ -12,8 +11,14 @@ int RunMessageLoop(const LoopOptions& options) {
         BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == 0) return static_cast<int>(message.wParam);
         if (got == -1) return 1;
+        bool frame = message.message == WM_TIMER && IsDisplayWindow(message.hwnd);
+        Stopwatch dispatch;
         TranslateMessage(&message);
         DispatchMessageA(&message);
+        // A timer message that closed the display (a pending Esc) drew nothing.
+        if (frame && options.afterFrame && IsWindow(message.hwnd) &&
+            !options.afterFrame(message.hwnd, dispatch.Seconds() * 1000))
+            return 0;
     }
     return 0;
 }

@@ -2,14 +2,23 @@
 // the display window's WM_TIMER frames included.
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
+
 namespace player {
 
 struct LoopOptions {
     bool exitWithDisplay = false;  // end as soon as no display window is open
+    // Called after each frame the display drew, that is each of its timer
+    // messages that left the window open, with how long the message took in
+    // milliseconds. Returning false ends the loop. UI thread.
+    std::function<bool(HWND display, double milliseconds)> afterFrame;
 };
 
-// Runs until WM_QUIT (the main window closed) or, with exitWithDisplay, until
-// the display window is gone. Returns the exit code.
+// Runs until WM_QUIT (the main window closed), until afterFrame asks to stop
+// or, with exitWithDisplay, until the display window is gone. Returns the
+// exit code.
 int RunMessageLoop(const LoopOptions& options);
 
 }  // namespace player

@@ -8,7 +8,9 @@ namespace player {
 
 const char kUsage[] =
     "usage: glintwheel-host [--dll PATH] [--info] [--set NAME=VALUE]... [--video SETTING]...\n"
-    "                       [--command display|about]... [--exit-with-display] [--tick-ms N] [--help]\n"
+    "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
+    "                       [--song FILE [--scene-seconds N]] [--frames N] [--capture DIR [--capture-every K]]\n"
+    "                       [--contact-sheet FILE] [--stats] [--help]\n"
     "\n"
     "  --dll PATH            the machine library (default Gear/Generators/Glintwheel.dll)\n"
     "  --info                print the machine's description and exit\n"
@@ -16,8 +18,18 @@ const char kUsage[] =
     "  --video SETTING       fullscreen, windowed, 16, 32, 640x480, 800x600, 1024x768 or 1280x1024\n"
     "  --command NAME        display or about, issued at start after the --video settings before it\n"
     "  --exit-with-display   end when the display window closes\n"
-    "  --tick-ms N           the tick length in milliseconds (default 119)\n"
-    "  --help                show this text\n";
+    "  --tick-ms N           the tick length in milliseconds without a song (default 119)\n"
+    "  --song FILE           play the song at its tempo, one row a tick, from the top again at its end\n"
+    "  --scene-seconds N     play only the first N seconds of each scene of the song\n"
+    "  --frames N            end after N frames of the display\n"
+    "  --capture DIR         write frames of the display as PNG files into DIR\n"
+    "  --capture-every K     only every K-th frame (default 1)\n"
+    "  --contact-sheet FILE  write one PNG with a frame from the middle of each scene of the song,\n"
+    "                        then end\n"
+    "  --stats               print frame and tick timings at the end\n"
+    "  --help                show this text\n"
+    "\n"
+    "Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song.\n";
 
 namespace {
 
@@ -36,6 +48,20 @@ bool ParseNumber(const std::string& text, long& number) {
     errno = 0;
     number = std::strtol(text.c_str(), &end, hex ? 16 : 10);
     return errno == 0 && *end == '\0';
+}
+
+// A whole number from `low` to `high` for `option`.
+template <typename Number>
+bool ParseCount(const std::string& option, const std::string& text, long low, long high, const char* unit,
+                Number& count, std::string& error) {
+    long number = 0;
+    if (!ParseNumber(text, number) || number < low || number > high) {
+        error = option + " needs a number of " + unit + " from " + std::to_string(low) + " to " +
+                std::to_string(high) + ", not " + text;
+        return false;
+    }
+    count = static_cast<Number>(number);
+    return true;
 }
 
 bool ParseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
@@ -92,17 +118,40 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         } else if (argument == "--exit-with-display") {
             options.exitWithDisplay = true;
         } else if (argument == "--tick-ms") {
-            long number = 0;
-            if (!needValue()) return false;
-            if (!ParseNumber(value, number) || number < 1 || number > 10000) {
-                error = "--tick-ms needs a number of milliseconds from 1 to 10000, not " + value;
+            if (!needValue() || !ParseCount(argument, value, 1, 10000, "milliseconds", options.tickMs, error))
                 return false;
-            }
-            options.tickMs = static_cast<int>(number);
+        } else if (argument == "--song") {
+            if (!needValue()) return false;
+            options.songPath = value;
+        } else if (argument == "--scene-seconds") {
+            if (!needValue() || !ParseCount(argument, value, 1, 3600, "seconds", options.sceneSeconds, error))
+                return false;
+        } else if (argument == "--frames") {
+            if (!needValue() || !ParseCount(argument, value, 1, 1000000000, "frames", options.frameLimit, error))
+                return false;
+        } else if (argument == "--capture") {
+            if (!needValue()) return false;
+            options.captureDir = value;
+        } else if (argument == "--capture-every") {
+            if (!needValue() || !ParseCount(argument, value, 1, 1000000, "frames", options.captureEvery, error))
+                return false;
+        } else if (argument == "--contact-sheet") {
+            if (!needValue()) return false;
+            options.contactSheetPath = value;
+        } else if (argument == "--stats") {
+            options.showStats = true;
         } else {
             error = "unknown option " + argument;
             return false;
         }
+    }
+    if (options.sceneSeconds > 0 && options.songPath.empty()) {
+        error = "--scene-seconds needs a --song";
+        return false;
+    }
+    if (!options.contactSheetPath.empty() && options.songPath.empty()) {
+        error = "--contact-sheet needs a --song: the sheet shows one frame of each of its scenes";
+        return false;
     }
     return true;
 }

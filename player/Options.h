@@ -23,8 +23,17 @@ struct Options {
     // Machine command numbers (--video and --command) issued at start, in order.
     std::vector<int32_t> startCommands;
     bool exitWithDisplay = false;
-    // The host's default tick at 126 beats a minute and 4 ticks a beat.
+    // The host's default tick at 126 beats a minute and 4 ticks a beat; a
+    // song brings its own tempo.
     int tickMs = 119;
+    std::string songPath;  // empty: ticks carry no values
+    // Play only the first this many seconds of each scene of the song; 0: all of it.
+    int sceneSeconds = 0;
+    uint64_t frameLimit = 0;  // end after this many display frames; 0: no limit
+    std::string captureDir;   // empty: no frames written
+    uint64_t captureEvery = 1;
+    std::string contactSheetPath;  // empty: no contact sheet
+    bool showStats = false;
 };
 
 // Parses the arguments after the program name. On a bad argument returns false

@@ -16,8 +16,9 @@ constexpr unsigned char kBullet = 0x95;     // marks the items in force
 PlayerWindow::PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description)
     : machine_(machine), description_(description) {}
 
+// A run that ends with the window open (a frame limit) closes it as the user would.
 PlayerWindow::~PlayerWindow() {
-    if (window_) DestroyWindow(window_);
+    if (window_) SendMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 bool PlayerWindow::Create(std::string& error) {

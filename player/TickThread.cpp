@@ -1,43 +1,51 @@
 #include "player/TickThread.h"
 
-#include <chrono>
+#include <cmath>
 
 namespace player {
 
-TickThread::TickThread(std::function<void()> tick, int intervalMs)
-    : tick_(std::move(tick)),
-      intervalMs_(intervalMs),
-      firstTickDone_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+TickThread::TickThread(std::function<double(double now)> advance, const Stopwatch& clock)
+    : advance_(std::move(advance)),
+      clock_(clock),
+      firstCallDone_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       stop_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {
-    WaitForSingleObject(firstTickDone_, INFINITE);
+    WaitForSingleObject(firstCallDone_, INFINITE);
 }
 
 TickThread::~TickThread() {
     SetEvent(stop_);
     WaitForSingleObject(thread_, INFINITE);
-    for (HANDLE handle : {thread_, stop_, firstTickDone_}) CloseHandle(handle);
+    for (HANDLE handle : {thread_, stop_, firstCallDone_}) CloseHandle(handle);
 }
 
-// Tick thread. Ticks are due on a fixed schedule, so a late tick does not
-// push back the ones after it.
+// Tick thread.
 DWORD WINAPI TickThread::Run(void* self) {
     auto& ticker = *static_cast<TickThread*>(self);
-    using Clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::milliseconds(ticker.intervalMs_);
-    auto due = Clock::now();
     do {
-        ticker.tick_();
-        SetEvent(ticker.firstTickDone_);
-        due += interval;
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
-        if (wait < 0) {
-            due = Clock::now();  // far behind: go on from now
-            wait = 0;
-        }
-        if (WaitForSingleObject(ticker.stop_, static_cast<DWORD>(wait)) == WAIT_OBJECT_0) break;
+        double due = ticker.advance_(ticker.clock_.Seconds());
+        SetEvent(ticker.firstCallDone_);
+        double waitMs = std::ceil((due - ticker.clock_.Seconds()) * 1000);
+        DWORD wait = waitMs > 0 ? static_cast<DWORD>(waitMs) : 0;
+        if (WaitForSingleObject(ticker.stop_, wait) == WAIT_OBJECT_0) break;
     } while (true);
     return 0;
+}
+
+std::function<double(double now)> SteadyTicks(std::function<void()> tick, double intervalSeconds) {
+    bool started = false;
+    double due = 0;
+    return [=](double now) mutable {
+        if (!started) {
+            started = true;
+            due = now;
+        }
+        if (now < due) return due;  // woken early
+        tick();
+        due += intervalSeconds;
+        if (due <= now) due = now;  // far behind: go on from now
+        return due;
+    };
 }
 
 }  // namespace player

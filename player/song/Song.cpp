@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -214,6 +215,15 @@ std::vector<ModeSpan> ModeSpans(const Song& song) {
         ++spans.back().rowCount;
     }
     return spans;
+}
+
+Song SceneTour(const Song& song, size_t rowsPerScene) {
+    Song tour{song.tempo, {}};
+    for (const ModeSpan& span : ModeSpans(song)) {
+        auto first = song.rows.begin() + span.firstRow;
+        tour.rows.insert(tour.rows.end(), first, first + std::min(span.rowCount, rowsPerScene));
+    }
+    return tour;
 }
 
 double TickSeconds(const Tempo& tempo) { return 60.0 / (tempo.beatsPerMinute * tempo.ticksPerBeat); }

@@ -48,6 +48,12 @@ struct ModeSpan {
 // Mode value count as mode 0, the machine's default.
 std::vector<ModeSpan> ModeSpans(const Song& song);
 
+// A short tour of the song's scenes: the first `rowsPerScene` rows of each
+// ModeSpans entry, in order, at the song's tempo. Values written only in the
+// rows left out are lost, so it suits songs whose scenes set what they use
+// where they begin, as the demo's do.
+Song SceneTour(const Song& song, size_t rowsPerScene);
+
 // The song, or what is wrong with it: one "file:line:column: message" per error.
 struct SongParse {
     Song song;

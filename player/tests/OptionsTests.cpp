@@ -23,6 +23,22 @@ TEST(OptionsTest, StartCommandsKeepTheirOrder) {
     EXPECT_EQ(options.settings[1].value, 65534);
 }
 
+TEST(OptionsTest, TheRunOptionsAreKept) {
+    player::Options options;
+    std::string error;
+    ASSERT_TRUE(player::ParseOptions({"--song", "demo.song", "--scene-seconds", "3", "--frames", "500", "--capture",
+                                      "frames", "--capture-every", "0x10", "--contact-sheet", "sheet.png", "--stats"},
+                                     options, error))
+        << error;
+    EXPECT_EQ(options.songPath, "demo.song");
+    EXPECT_EQ(options.sceneSeconds, 3);
+    EXPECT_EQ(options.frameLimit, 500u);
+    EXPECT_EQ(options.captureDir, "frames");
+    EXPECT_EQ(options.captureEvery, 16u);
+    EXPECT_EQ(options.contactSheetPath, "sheet.png");
+    EXPECT_TRUE(options.showStats);
+}
+
 TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
     struct Case {
         std::vector<std::string> arguments;
@@ -37,7 +53,13 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         {{"--set", "Red=-1"}, "--set needs NAME=VALUE"},
         {{"--set", "=5"}, "--set needs NAME=VALUE"},
         {{"--tick-ms", "0"}, "--tick-ms needs"},
-        {{"--frames", "3"}, "unknown option --frames"},
+        {{"--frames", "0"}, "--frames needs a number of frames from 1"},
+        {{"--capture-every", "x"}, "--capture-every needs a number of frames from 1"},
+        {{"--song", "a.song", "--scene-seconds", "0"}, "--scene-seconds needs a number of seconds from 1"},
+        {{"--scene-seconds", "3"}, "--scene-seconds needs a --song"},
+        {{"--contact-sheet", "sheet.png"}, "--contact-sheet needs a --song"},
+        {{"--capture"}, "--capture needs a value"},
+        {{"--bogus"}, "unknown option --bogus"},
     };
     for (const Case& c : cases) {
         player::Options options;

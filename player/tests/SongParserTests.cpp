@@ -153,6 +153,20 @@ TEST(ModeSpans, CutTheSongWhereModeChanges) {
     EXPECT_EQ(spans[2].firstRow, 4u);
 }
 
+TEST(SceneTour, KeepsTheFirstRowsOfEveryScene) {
+    SongParse parse = ParseSong("tempo 120 4\n. 0100\n03\n.\n03 0200\n05\n.\n", "t.song", MachineColumns());
+    ASSERT_TRUE(parse.Ok()) << parse.errors[0];
+    Song tour = SceneTour(parse.song, 2);
+    EXPECT_EQ(tour.tempo.beatsPerMinute, 120);
+    // Spans of 1, 3 and 2 rows: all of the first, the first two of the others.
+    ASSERT_EQ(tour.rows.size(), 5u);
+    EXPECT_EQ(tour.rows[0][1], 0x100);
+    EXPECT_EQ(tour.rows[1][0], 3);
+    EXPECT_FALSE(tour.rows[2][0]);
+    EXPECT_EQ(tour.rows[3][0], 5);
+    EXPECT_EQ(ModeSpans(tour).size(), 3u);
+}
+
 TEST(SongParser, LoadsFilesAndRefusesMissingOnes) {
     const char path[] = "song-parser-test.song";
     std::ofstream(path, std::ios::binary) << "tempo 90 8\r\n03 0100\r\n";

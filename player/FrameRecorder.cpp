@@ -1,0 +1,79 @@
+#include "player/FrameRecorder.h"
+
+#include <cstdio>
+
+#include "player/capture/Capture.h"
+
+namespace player {
+namespace {
+
+// The sheet's layout: four frames to a row, each 320 pixels wide.
+constexpr int kSheetColumns = 4;
+constexpr int kSheetCellWidth = 320;
+
+// What the machine draws for each mode; every other mode is blank.
+std::string SceneName(int32_t mode) {
+    static const char* const names[] = {"blank",         "point swarm", "spinning shapes", "particle burst",
+                                        "textured cube", "star field",  "waving flag"};
+    return mode >= 0 && mode <= 6 ? names[mode] : names[0];
+}
+
+}  // namespace
+
+std::vector<SheetPick> SheetPicks(const Song& song) {
+    std::vector<SheetPick> picks;
+    for (const ModeSpan& span : ModeSpans(song)) {
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "Mode %02X", static_cast<unsigned>(span.mode));
+        picks.push_back({span.firstRow + span.rowCount / 2, span.firstRow + span.rowCount,
+                         std::string(mode) + ": " + SceneName(span.mode)});
+    }
+    return picks;
+}
+
+FrameRecorder::FrameRecorder(RecorderSettings settings, const Stopwatch& clock, std::function<size_t()> rowPlayed)
+    : settings_(std::move(settings)),
+      clock_(clock),
+      rowPlayed_(std::move(rowPlayed)),
+      progress_(stderr, ProgressLine::IsTerminal(stderr), settings_.frameLimit),
+      sheetFrames_(settings_.contactSheetPath.empty() ? 0 : settings_.sheetPicks.size()) {}
+
+bool FrameRecorder::AfterFrame(HWND display, double milliseconds) {
+    lastFrameEnd_ = clock_.Seconds();
+    if (frames_++ == 0) firstFrameStart_ = lastFrameEnd_ - milliseconds / 1000;
+    frameTimes_.Add(milliseconds);
+    if (settings_.showProgress) progress_.Update(frames_, FrameSeconds());
+
+    if (!settings_.captureDir.empty() && frames_ % settings_.captureEvery == 0) {
+        Image image;
+        if (!CaptureClientArea(display, image, error_) ||
+            !WritePng(settings_.captureDir + "/" + CaptureFileName(frames_), image, error_))
+            return false;
+        ++framesWritten_;
+    }
+    if (!sheetFrames_.empty() && !PickForSheet(display)) return false;
+    return settings_.frameLimit == 0 || frames_ < settings_.frameLimit;
+}
+
+// Takes this frame for every pick whose rows are playing; writes the sheet
+// once every pick has its frame. False when the sheet is written or failed.
+bool FrameRecorder::PickForSheet(HWND display) {
+    size_t row = rowPlayed_();
+    for (size_t k = 0; k < sheetFrames_.size(); ++k) {
+        const SheetPick& pick = settings_.sheetPicks[k];
+        if (sheetFrames_[k].frame.width > 0 || row < pick.fromRow || row >= pick.toRow) continue;
+        if (!CaptureClientArea(display, sheetFrames_[k].frame, error_)) return false;
+        sheetFrames_[k].label = pick.label;
+        ++sheetFramesTaken_;
+    }
+    if (sheetFramesTaken_ < sheetFrames_.size()) return true;
+    sheetWritten_ = WritePng(settings_.contactSheetPath,
+                             ComposeContactSheet(sheetFrames_, kSheetColumns, kSheetCellWidth), error_);
+    return false;
+}
+
+void FrameRecorder::Finish() {
+    if (settings_.showProgress) progress_.Finish(frames_, FrameSeconds());
+}
+
+}  // namespace player
