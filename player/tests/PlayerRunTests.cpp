@@ -1,30 +1,42 @@
 // The player as a user runs it: a bad option, the display opened from the
-// command line, and the ways a run ends.
+// command line, the ways a run ends, songs, captured frames, the contact sheet
+// and the statistics.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 
 namespace {
 
-// The player started in the dist tree with its stderr in `errorFile`. One
-// still running when the test ends (a failed assertion) is ended, so that it
-// never outlives the test.
+// The player started in the dist tree with its stderr in `errorFile` and its
+// stdout in `outputFile`. One still running when the test ends (a failed
+// assertion) is ended, so that it never outlives the test.
 struct PlayerRun {
-    PlayerRun(const std::string& arguments, const char* errorFile) {
+    PlayerRun(const std::string& arguments, const char* errorFile, const char* outputFile = "player-output.txt") {
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
         HANDLE errors = CreateFileA(errorFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        HANDLE output = CreateFileA(outputFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdError = errors;
+        startup.hStdOutput = output;
         std::string commandLine = "glintwheel-host.exe " + arguments;
         started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                                  &process);
         CloseHandle(errors);
+        CloseHandle(output);
     }
     ~PlayerRun() {
         if (!process.hProcess) return;
@@ -130,6 +142,163 @@ TEST(PlayerRunTest, ClosingTheMainWindowClosesTheDisplayAndEndsCleanly) {
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForExit(run), 0);
     EXPECT_TRUE(ReadFile("player-errors.txt").empty()) << ReadFile("player-errors.txt");
+}
+
+// A picture written by the player, loaded as rows of red, green and blue bytes.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+
+    explicit Picture(const std::string& path) {
+        int channels = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        if (pixels) rgb.assign(pixels, pixels + static_cast<size_t>(width) * height * 3);
+        stbi_image_free(pixels);
+    }
+    const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    bool Near(int x, int y, int r, int g, int b) const {
+        const unsigned char* p = At(x, y);
+        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+    }
+    // Pixels in the rectangle that are not near the colour.
+    int CountOther(int x0, int y0, int x1, int y1, int r, int g, int b) const {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) count += !Near(x, y, r, g, b);
+        return count;
+    }
+};
+
+void WriteSong(const char* path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// An empty folder of that name in the dist tree.
+std::string FreshFolder(const char* name) {
+    std::filesystem::remove_all(name);
+    return name;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PlayerRunTest, ABrokenSongIsRefusedBeforeAnythingPlays) {
+    struct Case {
+        const char* song;   // null: no such file
+        const char* error;  // the start of the first line on stderr
+    };
+    const Case cases[] = {
+        {"tempo 120 4\n03 01G0\n", "run-test.song:2:6: bad digit 'G' in Param1"},
+        {"tempo 120 4\n\n  FF\n", "run-test.song:3:3: Mode value FF is above its maximum FE"},
+        {"tempo 120 4\n00 .... .... .... .... .. .. .. .. . . . . 00 00 00 00\n",
+         "run-test.song:2:53: too many columns: expected at most 16 (Mode to Blue)"},
+        {"tempo 1000 4\n00\n", "run-test.song:1:7: bad tempo: beats per minute"},
+        {"# no tempo\n", "run-test.song: expected the tempo line"},
+        {nullptr, "run-test.song: cannot read the song: "},
+    };
+    for (const Case& c : cases) {
+        std::remove("run-test.song");
+        if (c.song) WriteSong("run-test.song", c.song);
+        PlayerRun run("--song run-test.song --command display", "player-errors.txt");
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(WaitForExit(run), 3) << c.error;
+        EXPECT_EQ(ReadFile("player-errors.txt").rfind(c.error, 0), 0u) << ReadFile("player-errors.txt");
+        EXPECT_TRUE(ReadFile("player-output.txt").empty()) << c.error;
+    }
+    std::remove("run-test.song");
+}
+
+// Frame numbers count from 1; the K-th, 2K-th... frames are written. The
+// statistics line reports the run's frames and ticks.
+TEST(PlayerRunTest, FramesEndTheRunAndEveryKthFrameIsCapturedAndTimed) {
+    struct Case {
+        const char* frames;
+        const char* every;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"5", "1", {"frame-000001.png", "frame-000002.png", "frame-000003.png", "frame-000004.png",
+                    "frame-000005.png"}},
+        {"14", "4", {"frame-000004.png", "frame-000008.png", "frame-000012.png"}},
+    };
+    for (const Case& c : cases) {
+        std::string folder = FreshFolder("run-test-frames");
+        PlayerRun run(std::string("--command display --tick-ms 20 --stats --frames ") + c.frames + " --capture " +
+                          folder + " --capture-every " + c.every,
+                      "player-errors.txt");
+        ASSERT_TRUE(run.started);
+        ASSERT_EQ(WaitForExit(run), 0) << ReadFile("player-errors.txt");
+        EXPECT_EQ(FilesIn(folder), c.files);
+        EXPECT_EQ(Picture(folder + "/" + c.files[0]).width, 640);
+
+        std::string output = ReadFile("player-output.txt");
+        EXPECT_NE(output.find("wrote " + std::to_string(c.files.size()) + " frames to " + folder), std::string::npos)
+            << output;
+        size_t statsAt = output.find("stats: ");
+        ASSERT_NE(statsAt, std::string::npos) << output;
+        unsigned long long frames = 0, ticks = 0;
+        double seconds, fps, frameMedian, frameP99, frameMax, tickMedian, tickP99, tickMax;
+        int fields = std::sscanf(output.c_str() + statsAt,
+                                 "stats: frames=%llu seconds=%lf fps=%lf frame_ms median=%lf p99=%lf max=%lf "
+                                 "ticks=%llu tick_ms median=%lf p99=%lf max=%lf",
+                                 &frames, &seconds, &fps, &frameMedian, &frameP99, &frameMax, &ticks, &tickMedian,
+                                 &tickP99, &tickMax);
+        ASSERT_EQ(fields, 10) << output;
+        EXPECT_EQ(std::to_string(frames), c.frames);
+        EXPECT_GT(fps, 5);  // the display's 20 ms timer: 50 a second on an idle machine
+        EXPECT_LT(fps, 80);
+        EXPECT_LE(frameMedian, frameP99);
+        EXPECT_LE(frameP99, frameMax);
+        EXPECT_GE(ticks, 1u);
+        EXPECT_LE(tickMedian, tickMax);
+        // The progress line went to stderr and ended on the last frame.
+        EXPECT_NE(ReadFile("player-errors.txt").find(std::string("frame ") + c.frames + "/" + c.frames),
+                  std::string::npos);
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// Half a second of a red background, then half a second of the spinning
+// shapes on blue: the captured frames and the contact sheet show both.
+TEST(PlayerRunTest, ASongPlaysItsColoursAndScenesIntoTheFramesAndTheContactSheet) {
+    std::string song = "tempo 120 4\n00 .... .... .... .... .. .. .. .. . . . . C0 00 00\n";
+    for (int i = 0; i < 3; ++i) song += ".\n";
+    song += "02 .... .... .... .... .. .. .. .. . . . . 00 00 A0\n";
+    for (int i = 0; i < 3; ++i) song += ".\n";
+    WriteSong("run-test.song", song);
+    std::string folder = FreshFolder("run-test-song");
+    std::remove("run-test-sheet.png");
+    PlayerRun run("--song run-test.song --command display --contact-sheet run-test-sheet.png --capture " + folder +
+                      " --capture-every 5",
+                  "player-errors.txt");
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(WaitForExit(run), 0) << ReadFile("player-errors.txt");
+    EXPECT_NE(ReadFile("player-output.txt").find("wrote the contact sheet run-test-sheet.png"), std::string::npos);
+
+    // The sheet: one 320 by 240 cell per scene, 8 pixels apart, labelled below.
+    Picture sheet("run-test-sheet.png");
+    ASSERT_EQ(sheet.width, 8 + 2 * (320 + 8));
+    EXPECT_TRUE(sheet.Near(8 + 160, 8 + 120, 0xC0, 0, 0));
+    EXPECT_EQ(sheet.CountOther(8, 8, 8 + 320, 8 + 240, 0xC0, 0, 0), 0);
+    EXPECT_TRUE(sheet.Near(336 + 2, 8 + 2, 0, 0, 0xA0));
+    EXPECT_GT(sheet.CountOther(336, 8, 336 + 320, 8 + 240, 0, 0, 0xA0), 1000) << "the shapes";
+
+    // The frames: first the red background alone, later the shapes on blue.
+    std::vector<std::string> files = FilesIn(folder);
+    ASSERT_GE(files.size(), 4u);
+    Picture first(folder + "/" + files.front());
+    EXPECT_EQ(first.CountOther(0, 0, first.width, first.height, 0xC0, 0, 0), 0);
+    bool shapesOnBlue = false;
+    for (const std::string& name : files) {
+        Picture frame(folder + "/" + name);
+        shapesOnBlue |= frame.Near(2, 2, 0, 0, 0xA0) && frame.CountOther(0, 0, 640, 480, 0, 0, 0xA0) > 4000;
+    }
+    EXPECT_TRUE(shapesOnBlue);
+    std::filesystem::remove_all(folder);
+    std::remove("run-test-sheet.png");
+    std::remove("run-test.song");
 }
 
 }  // namespace
