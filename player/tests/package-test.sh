@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The release zip: exactly the expected entries, and the player in it finds
+# the machine when started from the package's root, as its readme says.
+# Usage: package-test.sh DIST_DIR WORK_DIR   (run by CTest in the Wine session)
+set -euo pipefail
+dist=$1 work=$2/package-test
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+rm -rf "$work"
+mkdir -p "$work"
+bash "$repo/scripts/lib/make-package.sh" "$dist" "$work/Glintwheel.zip" >/dev/null
+
+expected="Gear/
+Gear/Generators/
+Gear/Generators/Glintwheel.dll
+Gear/Generators/GlintwheelData/
+Gear/Generators/GlintwheelData/RuloTut11/
+Gear/Generators/GlintwheelData/RuloTut11/blackqvr.bmp
+Gear/Generators/GlintwheelData/RuloTut6/
+Gear/Generators/GlintwheelData/RuloTut6/RuLo.bmp
+Gear/Generators/GlintwheelData/RuloTut9/
+Gear/Generators/GlintwheelData/RuloTut9/Star.bmp
+Glintwheel-README.txt
+Player/
+Player/demo.song
+Player/glintwheel-host.exe"
+entries=$(unzip -Z1 "$work/Glintwheel.zip" | LC_ALL=C sort)
+if [ "$entries" != "$expected" ]; then
+  echo "package-test: the zip's entries differ from the expected ones:" >&2
+  diff <(echo "$expected") <(echo "$entries") >&2 || true
+  exit 1
+fi
+
+unzip -q "$work/Glintwheel.zip" -d "$work/unpacked"
+info=$(cd "$work/unpacked" && timeout 120 wine Player/glintwheel-host.exe --info)
+if ! grep -q "QVR Glintwheel" <<<"$info"; then
+  echo "package-test: the packaged player did not describe the machine:" >&2
+  echo "$info" >&2
+  exit 1
+fi
+rm -rf "$work"
+echo "package-test: passed"
