@@ -210,6 +210,29 @@ TEST(PlayerRunTest, ABrokenSongIsRefusedBeforeAnythingPlays) {
     std::remove("run-test.song");
 }
 
+TEST(PlayerRunTest, ASongTicksWithTheDisplayClosed) {
+    WriteSong("run-test.song", "tempo 500 32\n01 0100\n.\n");  // 266 ticks a second
+    PlayerRun run("--song run-test.song --stats", "player-errors.txt");
+    ASSERT_TRUE(run.started);
+    HWND main = WaitForWindow(run, "GlintwheelPlayer");
+    ASSERT_NE(main, nullptr);
+    Sleep(500);  // ticks go on in the player, with nothing to show for them here
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForExit(run), 0) << ReadFile("player-errors.txt");
+    std::string output = ReadFile("player-output.txt");
+    unsigned long long frames = 1, ticks = 0;
+    size_t statsAt = output.find("stats: ");
+    ASSERT_NE(statsAt, std::string::npos) << output;
+    ASSERT_EQ(std::sscanf(output.c_str() + statsAt, "stats: frames=%llu seconds=%*f fps=%*f frame_ms median=- "
+                                                    "p99=- max=- ticks=%llu",
+                          &frames, &ticks),
+              2)
+        << output;
+    EXPECT_EQ(frames, 0u);
+    EXPECT_GE(ticks, 20u);
+    std::remove("run-test.song");
+}
+
 // Frame numbers count from 1; the K-th, 2K-th... frames are written. The
 // statistics line reports the run's frames and ticks.
 TEST(PlayerRunTest, FramesEndTheRunAndEveryKthFrameIsCapturedAndTimed) {
