@@ -33,7 +33,7 @@ start_wine_session() {
 
   mkdir -p "$WINEPREFIX"
   wineserver -p
-  session_wineserver_pid=$(pgrep -n -x wineserver || true)
+  session_wineserver_pid=$(wineserver_of_prefix)
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-session: creating the Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1
@@ -44,9 +44,21 @@ start_wine_session() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 }
 
+# The PID of the wineserver serving this session's prefix (other sessions may
+# run their own at the same time).
+wineserver_of_prefix() {
+  local pid
+  for pid in $(pgrep wineserver); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      echo "$pid"
+      return
+    fi
+  done
+}
+
 stop_wine_session() {
-  wineserver -k 2>/dev/null || true
   [ -n "${session_wineserver_pid:-}" ] && kill "$session_wineserver_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
   [ -n "${session_xvfb_pid:-}" ] && kill "$session_xvfb_pid" 2>/dev/null || true
   return 0
 }
