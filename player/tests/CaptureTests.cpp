@@ -8,73 +8,24 @@
 #include <stb_image.h>
 
 #include "player/capture/Capture.h"
+#include "scenes/tests/GlTestContext.h"
 
 namespace player {
 namespace {
 
-// A framed window with an OpenGL context, as the display has: the capture must
-// find the client area inside the frame and see what OpenGL drew there.
-class GlWindow {
-public:
-    GlWindow(int clientWidth, int clientHeight) {
-        static ATOM registered = [] {
-            WNDCLASSA windowClass{};
-            windowClass.style = CS_OWNDC;
-            windowClass.lpfnWndProc = DefWindowProcA;
-            windowClass.hInstance = GetModuleHandleA(nullptr);
-            windowClass.lpszClassName = "GlintwheelCaptureTest";
-            return RegisterClassA(&windowClass);
-        }();
-        (void)registered;
-        RECT frame = {0, 0, clientWidth, clientHeight};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        // Away from the corner where the other tests open their windows.
-        window_ = CreateWindowExA(0, "GlintwheelCaptureTest", "capture test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900,
-                                  500, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-        if (!window_) return;
-        dc_ = GetDC(window_);
-        PIXELFORMATDESCRIPTOR format{};
-        format.nSize = sizeof format;
-        format.nVersion = 1;
-        format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        format.iPixelType = PFD_TYPE_RGBA;
-        format.cColorBits = 24;
-        int number = ChoosePixelFormat(dc_, &format);
-        if (!number || !SetPixelFormat(dc_, number, &format)) return;
-        HGLRC context = wglCreateContext(dc_);
-        if (context && wglMakeCurrent(dc_, context)) context_ = context;
-    }
-    ~GlWindow() {
-        if (context_) {
-            wglMakeCurrent(nullptr, nullptr);
-            wglDeleteContext(context_);
-        }
-        if (dc_) ReleaseDC(window_, dc_);
-        if (window_) DestroyWindow(window_);
-    }
-    bool Ok() const { return context_ != nullptr; }
-    HWND Handle() const { return window_; }
-
-    // Blue all over with a red top-left quarter, then presented.
-    void DrawQuarters(int width, int height) {
-        glViewport(0, 0, width, height);
-        glClearColor(0, 0, 1, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, height / 2, width / 2, height - height / 2);  // OpenGL counts rows from the bottom
-        glClearColor(1, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        SwapBuffers(dc_);
-        glFinish();
-    }
-
-private:
-    HWND window_ = nullptr;
-    HDC dc_ = nullptr;
-    HGLRC context_ = nullptr;
-};
+// Blue all over with a red top-left quarter, then presented.
+void DrawQuarters(const GlTestContext& gl) {
+    const int width = gl.Width(), height = gl.Height();
+    glClearColor(0, 0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, height / 2, width / 2, height - height / 2);  // OpenGL counts rows from the bottom
+    glClearColor(1, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    gl.Present();
+    glFinish();
+}
 
 void PumpMessages() {
     MSG message;
@@ -85,7 +36,9 @@ const Pixel kRed = {255, 0, 0}, kBlue = {0, 0, 255};
 
 TEST(Capture, CopiesWhatOpenGlDrewInTheClientArea) {
     const int width = 200, height = 150;
-    GlWindow window(width, height);
+    // A framed window, as the display has: the capture must find the client
+    // area inside the frame. Away from the corner where other tests draw.
+    GlTestContext window(width, height, {900, 500, true});
     ASSERT_TRUE(window.Ok());
     PumpMessages();
     Image image;
@@ -93,9 +46,9 @@ TEST(Capture, CopiesWhatOpenGlDrewInTheClientArea) {
     // The X server shows a presented frame a little after SwapBuffers returns.
     DWORD deadline = GetTickCount() + 20000;
     do {
-        window.DrawQuarters(width, height);
+        DrawQuarters(window);
         PumpMessages();
-        ASSERT_TRUE(CaptureClientArea(window.Handle(), image, error)) << error;
+        ASSERT_TRUE(CaptureClientArea(window.Window(), image, error)) << error;
     } while (!(image.PixelAt(10, 10) == kRed && image.PixelAt(width - 10, height - 10) == kBlue) &&
              GetTickCount() < deadline);
     ASSERT_EQ(image.width, width);

@@ -17,11 +17,14 @@ ATOM RegisterTestClass() {
 
 }  // namespace
 
-GlTestContext::GlTestContext(int width, int height) : width_(width), height_(height) {
+GlTestContext::GlTestContext(int width, int height, GlTestPlacement placement) : width_(width), height_(height) {
     static ATOM registered = RegisterTestClass();
     (void)registered;
-    window_ = CreateWindowExA(0, kClassName, "scene test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+    const DWORD style = (placement.framed ? WS_OVERLAPPEDWINDOW : WS_POPUP) | WS_VISIBLE;
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRect(&frame, style, FALSE);
+    window_ = CreateWindowExA(0, kClassName, "GL test", style, placement.x, placement.y, frame.right - frame.left,
+                              frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window_) return;
     deviceContext_ = GetDC(window_);
     PIXELFORMATDESCRIPTOR format{};

@@ -13,15 +13,26 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
+// Where the test's window stands: a bare popup at the screen's corner by
+// default; `framed` puts a title bar and borders around the client area.
+struct GlTestPlacement {
+    int x = 0;
+    int y = 0;
+    bool framed = false;
+};
+
 class GlTestContext {
 public:
-    // Creates the window and makes its context current on this thread.
-    GlTestContext(int width = 160, int height = 120);
+    // Creates the window with a client area of this size and makes its
+    // context current on this thread.
+    GlTestContext(int width = 160, int height = 120, GlTestPlacement placement = {});
     ~GlTestContext();
     GlTestContext(const GlTestContext&) = delete;
     GlTestContext& operator=(const GlTestContext&) = delete;
 
     bool Ok() const { return renderContext_ != nullptr; }
+    HWND Window() const { return window_; }
+    void Present() const { SwapBuffers(deviceContext_); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // The colour at (x, y) of the back buffer, y counted from the bottom.
