@@ -175,6 +175,13 @@ bool LoadBitmapTexture(const char* path, uint32_t& texture) {
     return uploaded;
 }
 
+void ReleaseBitmapTexture(uint32_t& texture) {
+    // Under a context that never held the name (the scene outlived its
+    // window) the deletion is silently ignored.
+    if (texture != 0) glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
 void SetTexturedSceneState() {
     glEnable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);

@@ -11,8 +11,14 @@
 // 0, so a scene that retries every frame reuses one name. True when the
 // texture has been filled; false, silently, when the file is missing, is not a
 // sound bitmap, or the upload fails. The texture is left bound to
-// GL_TEXTURE_2D on success; nothing is ever deleted.
+// GL_TEXTURE_2D on success; the loader deletes nothing (ReleaseBitmapTexture
+// does, when the scene ends).
 bool LoadBitmapTexture(const char* path, uint32_t& texture);
+
+// Deletes the texture in `texture`, if any, when its scene ends. Every new
+// scene loads its own copy, so a rendering context that outlives many mode
+// changes would otherwise keep every copy it ever loaded.
+void ReleaseBitmapTexture(uint32_t& texture);
 
 // The construction state every textured scene starts from: texturing on,
 // smooth shading, clear depth 1, nicest perspective correction, and a clear

@@ -49,6 +49,8 @@ StarFieldScene::StarFieldScene() {
     ready = PrepareTexture();
 }
 
+StarFieldScene::~StarFieldScene() { ReleaseBitmapTexture(texture); }
+
 bool StarFieldScene::PrepareTexture() { return LoadBitmapTexture(kBitmapPath, texture); }
 
 bool StarFieldScene::Render(const SceneState& state) {

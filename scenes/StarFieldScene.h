@@ -13,6 +13,7 @@ public:
     static constexpr uint32_t kStarCount = 50;
 
     StarFieldScene();
+    ~StarFieldScene() override;
     bool Render(const SceneState& state) override;
 
 private:

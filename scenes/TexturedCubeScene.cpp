@@ -33,7 +33,10 @@ TexturedCubeScene::TexturedCubeScene() {
     ready = PrepareTexture();
 }
 
-TexturedCubeScene::~TexturedCubeScene() { glDisable(GL_TEXTURE_2D); }
+TexturedCubeScene::~TexturedCubeScene() {
+    glDisable(GL_TEXTURE_2D);
+    ReleaseBitmapTexture(texture);
+}
 
 bool TexturedCubeScene::PrepareTexture() { return LoadBitmapTexture(kBitmapPath, texture); }
 

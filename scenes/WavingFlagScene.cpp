@@ -43,6 +43,8 @@ WavingFlagScene::WavingFlagScene() {
     ready = PrepareTexture();
 }
 
+WavingFlagScene::~WavingFlagScene() { ReleaseBitmapTexture(texture); }
+
 bool WavingFlagScene::PrepareTexture() { return LoadBitmapTexture(kBitmapPath, texture); }
 
 void WavingFlagScene::ShiftWave() {

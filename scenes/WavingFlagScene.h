@@ -13,6 +13,7 @@ public:
     static constexpr int kGridPoints = 45;  // corners per side: 44 quads
 
     WavingFlagScene();
+    ~WavingFlagScene() override;
     bool Render(const SceneState& state) override;
 
 private:
