@@ -91,11 +91,16 @@ bool HeadersFitFile(const uint8_t* head, uint64_t fileSize) {
     uint64_t paletteEntries = coloursUsed;
     if (paletteEntries == 0 && bitCount <= 8) paletteEntries = uint64_t{1} << bitCount;
     const uint64_t headersEnd = kFileHeaderBytes + headerSize + maskBytes + paletteEntries * paletteEntryBytes;
-    if (headersEnd > fileSize || statedFileSize > fileSize || pixelOffset >= fileSize) return false;
-    if (imageBytes != 0 && pixelOffset + uint64_t{imageBytes} > fileSize) return false;
+    // A zero offset makes the platform look for the pixels right after the
+    // headers and the palette, whatever the bit count. It may also count
+    // colour masks after a header that holds them: the later place is checked.
+    const uint64_t extraMaskBytes = headerSize > kInfoHeaderBytes && compression == kBitFields ? 12 : 0;
+    const uint64_t pixelStart = pixelOffset != 0 ? pixelOffset : headersEnd + extraMaskBytes;
+    if (headersEnd > fileSize || statedFileSize > fileSize || pixelStart >= fileSize) return false;
+    if (imageBytes != 0 && pixelStart + uint64_t{imageBytes} > fileSize) return false;
     if (runLength) return imageBytes != 0;  // the compressed stream's length is all that bounds it
     const uint64_t rowBytes = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
-    return pixelOffset + rowBytes * rows <= fileSize;
+    return pixelStart + rowBytes * rows <= fileSize;
 }
 
 bool BitmapFileIsSound(const char* path) {

@@ -207,12 +207,21 @@ TEST_F(BitmapTextureTest, TruncatedAndDamagedCopiesAreRefused) {
         {"top-down compressed", rle8, set(kHeightField, static_cast<uint32_t>(-64))},
         {"palette beyond the end", pal8, set(kColoursUsedField, 0x40000000)},
         {"core width zero", core, set(kWidthField, 0, 2)},
+        // A zero offset puts the pixels after the palette, here past the end.
+        {"zero pixel offset after a palette", bitFields, [](std::vector<uint8_t>& b) {
+             SetField(b, kPixelOffsetField, 0);
+             SetField(b, kColoursUsedField, 256);
+         }},
     };
     for (const Damage& damage : damages) {
         std::vector<uint8_t> bytes = damage.original;
         damage.apply(bytes);
         EXPECT_FALSE(LoadBytes(bytes)) << damage.what;
     }
+    // Without a palette the pixels follow the header, so a zero offset still loads.
+    std::vector<uint8_t> zeroOffset = rgb24;
+    SetField(zeroOffset, kPixelOffsetField, 0);
+    EXPECT_TRUE(LoadBytes(zeroOffset));
 }
 
 TEST_F(BitmapTextureTest, RowPaddingUploadsUnsheared) {
