@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The soak at any length: the machine under random use through the built
+# library, with the display open. It works on a copy of the dist tree's bitmaps.
+# Usage: scripts/soak.sh [SECONDS] [BUILD_DIR]   (default 600 s in build/)
+# GLINTWHEEL_SOAK_SEED=N repeats the choices of the run that printed seed N.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/run-test-program.sh
+export GLINTWHEEL_SOAK_SECONDS=${1:-600}
+run_test_program "${2:-build}" soak/soak_tests.exe
