@@ -4,6 +4,6 @@
 # GLINTWHEEL_FUZZ_SEED=N makes the files of the run that printed seed N again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib/run-test-program.sh
-export GLINTWHEEL_FUZZ_FILES=${1:-200000}
-run_test_program "${2:-build}" fuzz/bitmap_fuzz_tests.exe
+source scripts/lib/dist-session.sh
+enter_dist_session "${2:-build}"
+GLINTWHEEL_FUZZ_FILES=${1:-200000} wine "$build_path/fuzz/bitmap_fuzz_tests.exe"

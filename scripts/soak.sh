@@ -5,6 +5,6 @@
 # GLINTWHEEL_SOAK_SEED=N repeats the choices of the run that printed seed N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib/run-test-program.sh
-export GLINTWHEEL_SOAK_SECONDS=${1:-600}
-run_test_program "${2:-build}" soak/soak_tests.exe
+source scripts/lib/dist-session.sh
+enter_dist_session "${2:-build}"
+GLINTWHEEL_SOAK_SECONDS=${1:-600} wine "$build_path/soak/soak_tests.exe"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The benchmark, not part of the test run: every mode at 640x480 and
+# 1280x1024 with the demo song's values, against a bare window's floor, with
+# the unit costs of a GL call and of the frame lock. Prints a Markdown table.
+# Usage: scripts/bench.sh [FRAMES] [BUILD_DIR]   (default 500 frames, build/)
+# The targets are for a 2-core machine: the X server, Wine and the software
+# renderer's threads run on the CPUs in GLINTWHEEL_BENCH_CPUS (default 0,1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repository=$(pwd)
+cpus=${GLINTWHEEL_BENCH_CPUS:-0,1}
+build_dir=${2:-build}
+bash scripts/build.sh "$build_dir"
+taskset -pc "$cpus" $$ >/dev/null
+export LP_NUM_THREADS=$(echo "$cpus" | tr ',' '\n' | wc -l)
+source scripts/lib/dist-session.sh
+enter_dist_session "$build_dir"
+python3 "$repository/bench/run_bench.py" --build "$build_path" --frames "${1:-500}"
