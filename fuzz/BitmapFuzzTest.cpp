@@ -43,7 +43,8 @@ using FileMaker = std::function<FuzzFile(size_t index)>;
 // thread writes them before each load; the crash filter (on the crashing
 // thread) and the test's thread read them only once that load has not come
 // back, and the process ends right after.
-const fs::path loadPath = fs::temp_directory_path() / ("glintwheel-fuzz-" + std::to_string(GetCurrentProcessId()) + ".bmp");
+const fs::path loadPath =
+    fs::temp_directory_path() / ("glintwheel-fuzz-" + std::to_string(GetCurrentProcessId()) + ".bmp");
 char currentLabel[2048];
 std::atomic<long> filesStarted{0};
 
@@ -108,7 +109,8 @@ void LoadEach(size_t count, const FileMaker& make, LoadCounts& counts) {
         }
         if (name != 0 && texture != name) fault = "a second texture name";
         if (glGetError() != GL_NO_ERROR) fault = "an OpenGL error left behind";
-        if (!fault.empty()) counts.failures.push_back(file.label + ": " + fault + " (kept as " + KeepCurrentFile() + ")");
+        if (!fault.empty())
+            counts.failures.push_back(file.label + ": " + fault + " (kept as " + KeepCurrentFile() + ")");
     }
 }
 

@@ -99,7 +99,8 @@ std::string Damage(std::vector<uint8_t>& bytes, std::mt19937& random) {
         }
         case 1: {
             const uint32_t changes = Uniform(random, 1, 8);
-            for (uint32_t i = 0; i < changes; ++i) bytes[Position(random, bytes.size())] = static_cast<uint8_t>(random());
+            for (uint32_t i = 0; i < changes; ++i)
+                bytes[Position(random, bytes.size())] = static_cast<uint8_t>(random());
             return "overwrote " + std::to_string(changes) + " bytes";
         }
         case 2: {
@@ -119,7 +120,8 @@ std::string Damage(std::vector<uint8_t>& bytes, std::mt19937& random) {
             SetField(bytes, Named(fields, fieldCount, "bit count"), bitCount);
             std::string damage = "bit count = " + std::to_string(bitCount);
             if (!core && Uniform(random, 0, 1)) {
-                const uint32_t compression = Uniform(random, 0, 3) ? Uniform(random, 0, 6) : static_cast<uint32_t>(random());
+                const uint32_t compression =
+                    Uniform(random, 0, 3) ? Uniform(random, 0, 6) : static_cast<uint32_t>(random());
                 SetField(bytes, Named(fields, fieldCount, "compression"), compression);
                 damage += ", compression = " + Hex(compression);
             }

@@ -11,7 +11,8 @@ constexpr DWORD kCloseLimitMs = 20000;
 constexpr int kMessageBoxTextId = 0xFFFF;  // the static control holding a message box's text
 const char kAboutCaption[] = "About QVR Ziruvoz";
 const char kQuestionCaption[] = "QVRZiruvoz";
-const char kQuestion[] = "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
+const char kQuestion[] =
+    "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
 const char kCloseCaption[] = "ERROR";
 const char kClose[] = "Program Will Now Close.";
 

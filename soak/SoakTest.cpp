@@ -137,7 +137,10 @@ struct SoakMachine {
 class Soak {
 public:
     Soak(const host::MachineLibrary& library, const SoakSettings& settings)
-        : library_(library), settings_(settings), random_(settings.seed), ticks_(library.Description(), settings.seed + 1),
+        : library_(library),
+          settings_(settings),
+          random_(settings.seed),
+          ticks_(library.Description(), settings.seed + 1),
           boxUser_(settings.seed + 2), watchdog_(kStuckLimitMs, "seed " + std::to_string(settings.seed)) {}
 
     void Run();
@@ -303,7 +306,8 @@ void Soak::DeleteMachine() {
     std::lock_guard<std::mutex> hold(machinesLock_);
     SoakMachine& doomed = *machines_[index];
     doomed.machine.Delete();
-    if (doomed.callbacks.liveHostImplementations != 0) failures.push_back("a deleted machine kept its HostImplementation");
+    if (doomed.callbacks.liveHostImplementations != 0)
+        failures.push_back("a deleted machine kept its HostImplementation");
     if (&doomed == lastShown_) lastShown_ = nullptr;
     machines_.erase(machines_.begin() + index);
 }
@@ -333,7 +337,8 @@ void Soak::DoAction(Action action) {
             const int32_t number = Uniform(0, 1) ? 0 : UnknownNumber();
             const size_t items = target->machine.SubMenu(number).size();
             if (items != (number == 0 ? 10u : 0u))
-                failures.push_back("GetSubMenu(" + std::to_string(number) + ") wrote " + std::to_string(items) + " items");
+                failures.push_back("GetSubMenu(" + std::to_string(number) + ") wrote " + std::to_string(items) +
+                                   " items");
             break;
         }
         case kCreateMachine:
@@ -352,8 +357,8 @@ void Soak::DoAction(Action action) {
 // Random actions 20 to 150 ms apart; with `windowMayClose` false, none that
 // closes or re-creates the display window.
 void Soak::RunPhase(double seconds, bool windowMayClose) {
-    const int closing = windowMayClose ? 2 : 0;
-    std::discrete_distribution<int> pick({10, 2, 8, 4, 6, 3, double(closing), 2, 1, 3, double(closing), double(closing)});
+    const double closing = windowMayClose ? 2 : 0;  // the weight of deleting a machine, F and Esc
+    std::discrete_distribution<int> pick({10, 2, 8, 4, 6, 3, closing, 2, 1, 3, closing, closing});
     for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000;) {
         Pump(Uniform(20, 150));
         if (Uniform(0, 1)) ReleaseKeys();  // otherwise the key stays down across frames
@@ -431,7 +436,8 @@ void Soak::Run() {
 
     std::map<std::string, int> boxes;
     for (const std::string& failure : boxUser_.Finish(boxes)) failures.push_back(failure);
-    std::printf("soak: %ld frames in %.0f s with the display open (%.1f a second), %ld tick rounds, slowest Tick %.1f ms\n",
+    std::printf("soak: %ld frames in %.0f s with the display open (%.1f a second), %ld tick rounds, "
+                "slowest Tick %.1f ms\n",
                 frames, openMs_ / 1000.0, openMs_ ? frames * 1000.0 / openMs_ : 0.0, tickRounds_.load(),
                 slowestTickMs_.load());
     for (const auto& [box, count] : boxes) std::printf("soak: box %s: %d\n", box.c_str(), count);
