@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "player/song/Song.h"
@@ -10,7 +11,7 @@
 namespace player {
 namespace {
 
-constexpr int kMinBeatsPerMinute = 16, kMaxBeatsPerMinute = 500;
+constexpr int kMinBeatsPerMinute = 16, kMaxBeatsPerMinute = 512;
 constexpr int kMinTicksPerBeat = 1, kMaxTicksPerBeat = 32;
 // A file that is not a song at all would otherwise give one error per byte.
 constexpr size_t kMaxErrorsShown = 20;
@@ -75,6 +76,9 @@ public:
             Fail(std::string("expected the tempo line ") + kTempoSyntax);
         } else if (result_.song.rows.empty()) {
             Fail("no rows: expected at least one row after the tempo line");
+        } else if (tempoLineBeforeRow_) {
+            lineNumber_ = tempoLineBeforeRow_;
+            FailAt(1, "tempo line after the last row: it sets the tempo of no row");
         }
         if (result_.errors.size() > kMaxErrorsShown) {
             size_t hidden = result_.errors.size() - kMaxErrorsShown;
@@ -98,27 +102,32 @@ private:
         }
     }
 
+    // The first tempo line is the song's tempo; a later one changes it from the next row on.
     void ParseTempo(const std::vector<Token>& tokens) {
-        if (haveTempo_) {
-            FailAt(tokens[0].column, "tempo given twice: a song has one tempo");
+        if (tempoLineBeforeRow_) {
+            FailAt(tokens[0].column, "two tempo lines with no row between them");
             return;
         }
-        if (!result_.song.rows.empty()) {
-            FailAt(tokens[0].column, "tempo after the first row: the tempo line comes first");
-            return;
-        }
+        bool first = !haveTempo_;
         haveTempo_ = true;
+        tempoLineBeforeRow_ = lineNumber_;
         if (tokens.size() != 3) {
             int column = tokens.size() > 3 ? tokens[3].column : tokens.back().column;
             FailAt(column, std::string("bad tempo: expected ") + kTempoSyntax);
             return;
         }
-        Tempo& tempo = result_.song.tempo;
+        Tempo tempo;
         if (!ParseDecimal(tokens[1], kMinBeatsPerMinute, kMaxBeatsPerMinute, "beats per minute",
-                          tempo.beatsPerMinute)) {
+                          tempo.beatsPerMinute) ||
+            !ParseDecimal(tokens[2], kMinTicksPerBeat, kMaxTicksPerBeat, "ticks per beat", tempo.ticksPerBeat)) {
             return;
         }
-        ParseDecimal(tokens[2], kMinTicksPerBeat, kMaxTicksPerBeat, "ticks per beat", tempo.ticksPerBeat);
+        Song& song = result_.song;
+        if (first) {
+            song.tempo = tempo;
+        } else if (tempo != TempoAt(song, song.rows.size())) {
+            song.tempoChanges.push_back({song.rows.size(), tempo});
+        }
     }
 
     bool ParseDecimal(const Token& token, int low, int high, const char* what, int& value) {
@@ -132,6 +141,7 @@ private:
     }
 
     void ParseRow(const std::vector<Token>& tokens) {
+        tempoLineBeforeRow_ = 0;
         if (!haveTempo_ && !reportedMissingTempo_) {
             reportedMissingTempo_ = true;
             FailAt(tokens[0].column, std::string("expected the tempo line ") + kTempoSyntax +
@@ -188,6 +198,7 @@ private:
     SongParse result_;
     int lineNumber_ = 0;
     bool haveTempo_ = false;
+    int tempoLineBeforeRow_ = 0;  // the line of a tempo line not yet followed by a row, or 0
     bool reportedMissingTempo_ = false;
 };
 
@@ -218,13 +229,25 @@ std::vector<ModeSpan> ModeSpans(const Song& song) {
 }
 
 Song SceneTour(const Song& song, size_t rowsPerScene) {
-    Song tour{song.tempo, {}};
+    Song tour;
+    tour.tempo = song.tempo;
     for (const ModeSpan& span : ModeSpans(song)) {
-        auto first = song.rows.begin() + span.firstRow;
-        tour.rows.insert(tour.rows.end(), first, first + std::min(span.rowCount, rowsPerScene));
+        for (size_t row = span.firstRow; row < span.firstRow + std::min(span.rowCount, rowsPerScene); ++row) {
+            Tempo tempo = TempoAt(song, row);
+            if (tempo != TempoAt(tour, tour.rows.size())) tour.tempoChanges.push_back({tour.rows.size(), tempo});
+            tour.rows.push_back(song.rows[row]);
+        }
     }
     return tour;
 }
+
+Tempo TempoAt(const Song& song, size_t row) {
+    auto later = std::upper_bound(song.tempoChanges.begin(), song.tempoChanges.end(), row,
+                                  [](size_t r, const TempoChange& change) { return r < change.row; });
+    return later == song.tempoChanges.begin() ? song.tempo : std::prev(later)->tempo;
+}
+
+size_t LoopEnd(const Song& song) { return std::min(song.loopEnd, song.rows.size()); }
 
 double TickSeconds(const Tempo& tempo) { return 60.0 / (tempo.beatsPerMinute * tempo.ticksPerBeat); }
 

@@ -1,7 +1,9 @@
-// A song as the player plays it: a tempo and one row of parameter values per
-// tick, read from the plain-text format of docs/song-format.md.
+// A song as the player plays it: one row of parameter values per tick, the
+// tempo of every row and the stretch that repeats, read from the plain-text
+// format of docs/song-format.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +26,10 @@ std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& descriptio
 struct Tempo {
     int beatsPerMinute = 0;
     int ticksPerBeat = 0;
+    bool operator==(const Tempo& other) const {
+        return beatsPerMinute == other.beatsPerMinute && ticksPerBeat == other.ticksPerBeat;
+    }
+    bool operator!=(const Tempo& other) const { return !(*this == other); }
 };
 
 // The length of one tick as the host counts it: 60 / (bpm × ticks per beat) seconds.
@@ -32,10 +38,31 @@ double TickSeconds(const Tempo& tempo);
 // One value per column; an empty entry carries no value on this tick.
 using SongRow = std::vector<std::optional<int32_t>>;
 
-struct Song {
+// From row `row` on the song plays at `tempo`.
+struct TempoChange {
+    size_t row;
     Tempo tempo;
-    std::vector<SongRow> rows;
+    bool operator==(const TempoChange& other) const { return row == other.row && tempo == other.tempo; }
 };
+
+struct Song {
+    Tempo tempo;  // from the first row on
+    std::vector<SongRow> rows;
+    // Later changes, in row order, each at its own row past the first and
+    // each to a tempo other than the one before it.
+    std::vector<TempoChange> tempoChanges;
+    // Playing runs from the first row to the loop's end, then from the loop's
+    // start again: rows loopStart up to, not including, loopEnd. A loopEnd
+    // past the last row means the end of the song.
+    size_t loopStart = 0;
+    size_t loopEnd = SIZE_MAX;
+};
+
+// The tempo that row `row` plays at.
+Tempo TempoAt(const Song& song, size_t row);
+
+// The row after the loop's last: loopEnd, or the row count if that is less.
+size_t LoopEnd(const Song& song);
 
 // A stretch of rows played under one Mode value.
 struct ModeSpan {

@@ -14,8 +14,16 @@ double SongPlayer::Advance(double now) {
     }
     double due = scheduleStart_ + ticksSinceStart_ * tickSeconds_;
     if (due > now) return due;
+    // The row's own tempo sets how long its tick lasts; a change starts the
+    // schedule again from this row.
+    double rowSeconds = TickSeconds(TempoAt(song_, nextRow_));
+    if (rowSeconds != tickSeconds_) {
+        tickSeconds_ = rowSeconds;
+        scheduleStart_ = due;
+        ticksSinceStart_ = 0;
+    }
     playRow_(song_.rows[nextRow_]);
-    nextRow_ = (nextRow_ + 1) % song_.rows.size();
+    nextRow_ = RowAfter(song_, nextRow_);
     ++ticksPlayed_;
     ++ticksSinceStart_;
     due = scheduleStart_ + ticksSinceStart_ * tickSeconds_;
@@ -27,6 +35,12 @@ double SongPlayer::Advance(double now) {
         due = scheduleStart_;
     }
     return due;
+}
+
+size_t RowAfter(const Song& song, size_t row) {
+    size_t loopEnd = LoopEnd(song);
+    if (row + 1 < loopEnd) return row + 1;
+    return song.loopStart < loopEnd ? song.loopStart : 0;
 }
 
 void WriteRow(host::HostedMachine& machine, const SongRow& row) {

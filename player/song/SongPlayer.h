@@ -1,4 +1,4 @@
-// Plays a song's rows at its tempo and starts again at the end.
+// Plays a song's rows, each at its own tempo, and repeats the song's loop.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@ public:
     // `playRow` writes one row into the machine and ticks it.
     using PlayRow = std::function<void(const SongRow&)>;
 
-    // `song` must outlive the player and have at least one row.
+    // `song` must outlive the player and have at least one row. From the
+    // loop's last row the player goes on at the loop's start.
     SongPlayer(const Song& song, PlayRow playRow);
 
     // Plays the next row if it is due at `now`, in seconds on any steady
@@ -30,13 +31,17 @@ public:
 private:
     const Song& song_;
     PlayRow playRow_;
-    double tickSeconds_;
+    double tickSeconds_;  // the length of the ticks scheduled from scheduleStart_
     bool started_ = false;
     double scheduleStart_ = 0;   // when tick `ticksSinceStart_` = 0 was due
     uint64_t ticksSinceStart_ = 0;
     uint64_t ticksPlayed_ = 0;
     size_t nextRow_ = 0;
 };
+
+// The row played after `row`: the next one, or at the loop's end the loop's
+// start (the first row if the loop is empty).
+size_t RowAfter(const Song& song, size_t row);
 
 // Writes a row into the machine as the host does before a Tick: every
 // parameter its no-value mark, then the row's values.

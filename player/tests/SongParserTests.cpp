@@ -3,25 +3,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "player/host/MachineHost.h"
 #include "player/song/Song.h"
+#include "player/tests/MachineColumns.h"
 
 namespace player {
 namespace {
-
-// The columns come from the built machine's own description.
-const std::vector<SongColumn>& MachineColumns() {
-    static const std::vector<SongColumn> columns = [] {
-        static host::MachineLibrary library;
-        std::string error;
-        if (!library.Load("Gear/Generators/Glintwheel.dll", error)) {
-            ADD_FAILURE() << error;
-            return std::vector<SongColumn>();
-        }
-        return SongColumnsOf(library.Description());
-    }();
-    return columns;
-}
 
 std::optional<int32_t> None() { return std::nullopt; }
 
@@ -52,6 +38,19 @@ struct GoodRow {
     // Cells by column index; every other column is empty.
     std::vector<std::pair<int, int32_t>> cells;
 };
+
+TEST(SongParser, ATempoLineBetweenRowsChangesTheTempoFromTheNextRow) {
+    SongParse parse = ParseSong("tempo 120 4\n01\n02\ntempo 90 8  # slower\n03\ntempo 90 8\n# same again\n"
+                                "04\ntempo 512 32\n05\n",
+                                "t.song", MachineColumns());
+    ASSERT_TRUE(parse.Ok()) << parse.errors[0];
+    ASSERT_EQ(parse.song.rows.size(), 5u);
+    EXPECT_EQ(parse.song.tempo, (Tempo{120, 4}));
+    // A tempo line that repeats the tempo in force is no change.
+    EXPECT_EQ(parse.song.tempoChanges, (std::vector<TempoChange>{{2, {90, 8}}, {4, {512, 32}}}));
+    const Tempo expected[] = {{120, 4}, {120, 4}, {90, 8}, {90, 8}, {512, 32}, {512, 32}};
+    for (size_t row = 0; row < 6; ++row) EXPECT_EQ(TempoAt(parse.song, row), expected[row]) << row;
+}
 
 TEST(SongParser, GoodRows) {
     const GoodRow cases[] = {
@@ -110,15 +109,20 @@ TEST(SongParser, BadSongsNameFileLineColumnAndWhatWasExpected) {
         {"tempo 120 4\n# nothing\n", "t.song: no rows: expected at least one row after the tempo line"},
         {"tempo 120\n01\n", "t.song:1:7: bad tempo: expected \"tempo BPM TICKS_PER_BEAT\""},
         {"tempo 120 4 2\n01\n", "t.song:1:13: bad tempo: expected \"tempo BPM TICKS_PER_BEAT\""},
-        {"tempo 15 4\n01\n", "t.song:1:7: bad tempo: beats per minute must be a whole number from 16 to 500, not 15"},
-        {"tempo 501 4\n01\n",
-         "t.song:1:7: bad tempo: beats per minute must be a whole number from 16 to 500, not 501"},
+        {"tempo 15 4\n01\n", "t.song:1:7: bad tempo: beats per minute must be a whole number from 16 to 512, not 15"},
+        {"tempo 513 4\n01\n",
+         "t.song:1:7: bad tempo: beats per minute must be a whole number from 16 to 512, not 513"},
         {"tempo 12x 4\n01\n",
-         "t.song:1:7: bad tempo: beats per minute must be a whole number from 16 to 500, not 12x"},
+         "t.song:1:7: bad tempo: beats per minute must be a whole number from 16 to 512, not 12x"},
         {"tempo 120 0\n01\n", "t.song:1:11: bad tempo: ticks per beat must be a whole number from 1 to 32, not 0"},
         {"tempo 120 99999999999\n01\n",
          "t.song:1:11: bad tempo: ticks per beat must be a whole number from 1 to 32, not 99999999999"},
-        {"tempo 120 4\ntempo 120 4\n01\n", "t.song:2:1: tempo given twice: a song has one tempo"},
+        {"tempo 120 4\ntempo 120 4\n01\n", "t.song:2:1: two tempo lines with no row between them"},
+        {"tempo 120 4\n01\ntempo 90 4\n# rows?\ntempo 80 4\n02\n",
+         "t.song:5:1: two tempo lines with no row between them"},
+        {"tempo 120 4\n01\ntempo 90 4\n", "t.song:3:1: tempo line after the last row: it sets the tempo of no row"},
+        {"tempo 120 4\n01\ntempo 90 33\n02\n",
+         "t.song:3:10: bad tempo: ticks per beat must be a whole number from 1 to 32, not 33"},
     };
     for (const BadSong& c : cases) {
         SCOPED_TRACE(c.text);

@@ -61,6 +61,47 @@ TEST(SongPlayer, AfterAStallGoesOnFromNowWithoutABurst) {
     EXPECT_EQ(played.modes, (std::vector<int32_t>{1, 2, 3}));
 }
 
+TEST(SongPlayer, ATempoChangeTakesEffectAtItsRow) {
+    Song song = ThreeRowSong();              // 0.125 s a tick
+    song.tempoChanges = {{1, {60, 4}}, {2, {120, 8}}};  // 0.25 s, then 0.0625 s
+    Recorder played;
+    SongPlayer player(song, played.Callback());
+    EXPECT_DOUBLE_EQ(player.Advance(0), 0.125);
+    EXPECT_DOUBLE_EQ(player.Advance(0.125), 0.375);  // row 1 lasts its own quarter second
+    EXPECT_DOUBLE_EQ(player.Advance(0.375), 0.4375);
+    EXPECT_DOUBLE_EQ(player.Advance(0.4375), 0.5625);  // row 0 again, at the song's first tempo
+    EXPECT_EQ(played.modes, (std::vector<int32_t>{1, 2, 3, 1}));
+}
+
+TEST(SongPlayer, RepeatsTheLoop) {
+    Song song = ThreeRowSong();
+    for (int32_t mode : {4, 5}) {
+        song.rows.push_back(SongRow(16));
+        song.rows.back()[0] = mode;
+    }
+    struct Case {
+        size_t loopStart, loopEnd;
+        std::vector<int32_t> modes;
+    };
+    const Case cases[] = {
+        {1, 3, {1, 2, 3, 2, 3, 2, 3, 2}},
+        {3, SIZE_MAX, {1, 2, 3, 4, 5, 4, 5, 4}},
+        {0, 99, {1, 2, 3, 4, 5, 1, 2, 3}},    // past the last row: the song's end
+        {2, 2, {1, 2, 1, 2, 1, 2, 1, 2}},     // an empty loop: from the top
+        {4, 1, {1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.loopStart << ".." << c.loopEnd);
+        song.loopStart = c.loopStart;
+        song.loopEnd = c.loopEnd;
+        Recorder played;
+        SongPlayer player(song, played.Callback());
+        double due = 0;
+        for (int i = 0; i < 8; ++i) due = player.Advance(due);
+        EXPECT_EQ(played.modes, c.modes);
+    }
+}
+
 TEST(SongPlayer, WritesEachRowIntoTheMachineBeforeItsTick) {
     host::MachineLibrary library;
     std::string error;

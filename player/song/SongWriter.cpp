@@ -1,0 +1,124 @@
+#include "player/song/SongWriter.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace player {
+namespace {
+
+// A column's heading, as wide as its cells: "Mo", "P1  ", "P5", "T", "Re".
+std::string Heading(const SongColumn& column) {
+    const std::string& name = column.name;
+    size_t digitsAt = name.size();
+    while (digitsAt > 1 && std::isdigit(static_cast<unsigned char>(name[digitsAt - 1]))) --digitsAt;
+    std::string label = digitsAt < name.size() ? name.substr(0, 1) + name.substr(digitsAt) : name;
+    label.resize(column.digits, ' ');
+    return label;
+}
+
+std::string WithoutTrailingBlanks(std::string line) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+}  // namespace
+
+SongWriter::SongWriter(std::vector<SongColumn> columns) : columns_(std::move(columns)) {}
+
+SongWriter::~SongWriter() {
+    if (file_) std::fclose(file_);
+}
+
+bool SongWriter::Open(const std::string& path, const Tempo& tempo, const std::vector<std::string>& comments,
+                      std::string& error) {
+    if (file_) std::fclose(file_);
+    path_ = path;
+    written_ = {};
+    next_ = tempo;
+    rowsWritten_ = 0;
+    // Binary: the same line ends on every system.
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = path + ": cannot write the song: " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    for (const std::string& comment : comments) text += WithoutTrailingBlanks("# " + comment) + "\n";
+    std::string headings = "#";
+    for (const SongColumn& column : columns_) headings += " " + Heading(column);
+    text += WithoutTrailingBlanks(headings) + "\n";
+    return WriteText(text, error);
+}
+
+bool SongWriter::WriteRow(const SongRow& row, std::string& error) {
+    if (!file_) {
+        error = path_ + ": the song is not open for writing";
+        return false;
+    }
+    if (row.size() > columns_.size()) {
+        error = path_ + ": a row of " + std::to_string(row.size()) + " cells, the song has " +
+                std::to_string(columns_.size()) + " columns";
+        return false;
+    }
+    std::string text;
+    if (next_ != written_) {
+        text = "tempo " + std::to_string(next_.beatsPerMinute) + " " + std::to_string(next_.ticksPerBeat) + "\n";
+        written_ = next_;
+    }
+    std::string line = " ";
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const SongColumn& column = columns_[i];
+        std::string cell(column.digits, '.');
+        if (i < row.size() && row[i]) {
+            int32_t value = *row[i];
+            if (value < 0 || value > column.maxValue) {
+                error = path_ + ": row " + std::to_string(rowsWritten_) + ": " + column.name + " value " +
+                        std::to_string(value) + " does not fit the song's format";
+                return false;
+            }
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%0*X", column.digits, static_cast<unsigned>(value));
+            cell = digits;
+        }
+        line += " " + cell;
+    }
+    text += WithoutTrailingBlanks(line) + "\n";
+    if (!WriteText(text, error)) return false;
+    ++rowsWritten_;
+    return true;
+}
+
+void SongWriter::ChangeTempo(const Tempo& tempo) { next_ = tempo; }
+
+bool SongWriter::Close(std::string& error) {
+    if (!file_) return true;
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) error = path_ + ": cannot write the song: " + std::strerror(errno);
+    return closed;
+}
+
+// Writes and flushes; on a failure the file is closed, holding every row
+// written before.
+bool SongWriter::WriteText(const std::string& text, std::string& error) {
+    if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0) return true;
+    error = path_ + ": cannot write the song: " + std::strerror(errno);
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+}
+
+bool WriteSong(const std::string& path, const Song& song, const std::vector<SongColumn>& columns,
+               const std::vector<std::string>& comments, std::string& error) {
+    SongWriter writer(columns);
+    if (!writer.Open(path, song.tempo, comments, error)) return false;
+    for (size_t row = 0; row < song.rows.size(); ++row) {
+        writer.ChangeTempo(TempoAt(song, row));
+        if (!writer.WriteRow(song.rows[row], error)) return false;
+    }
+    return writer.Close(error);
+}
+
+}  // namespace player

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "player/song/SongWriter.h"
+#include "player/tests/MachineColumns.h"
+
+namespace player {
+namespace {
+
+// A file in the working folder, removed when the test ends, passed or not.
+struct ScratchFile {
+    explicit ScratchFile(const char* name) : path(name) { std::remove(name); }
+    ~ScratchFile() { std::remove(path.c_str()); }
+    std::string Text() const {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    std::string path;
+};
+
+SongRow Row(std::vector<std::pair<int, int32_t>> cells) {
+    SongRow row(16);
+    for (auto [column, value] : cells) row[column] = value;
+    return row;
+}
+
+void ExpectSameSong(const Song& written, const Song& read) {
+    EXPECT_EQ(read.tempo, written.tempo);
+    EXPECT_EQ(read.tempoChanges, written.tempoChanges);
+    ASSERT_EQ(read.rows.size(), written.rows.size());
+    for (size_t i = 0; i < written.rows.size(); ++i) EXPECT_EQ(read.rows[i], written.rows[i]) << "row " << i;
+}
+
+TEST(SongWriter, WritesHeadingsAlignedCellsAndTempoLines) {
+    ScratchFile file("song-writer-test.song");
+    Song song;
+    song.tempo = {120, 4};
+    song.rows = {Row({{0, 1}, {1, 0x3E8}, {5, 0x80}, {9, 1}, {15, 0x20}}), Row({}),
+                 Row({{0, 0xFE}, {4, 0xFFFE}, {12, 0}})};
+    song.tempoChanges = {{2, {90, 8}}};
+    std::string error;
+    ASSERT_TRUE(WriteSong(file.path, song, MachineColumns(), {"made by a test", ""}, error)) << error;
+    EXPECT_EQ(file.Text(),
+              "# made by a test\n"
+              "#\n"
+              "# Mo P1   P2   P3   P4   P5 P6 P7 P8 T T T T Re Gr Bl\n"
+              "tempo 120 4\n"
+              "  01 03E8 .... .... .... 80 .. .. .. 1 . . . .. .. 20\n"
+              "  .. .... .... .... .... .. .. .. .. . . . . .. .. ..\n"
+              "tempo 90 8\n"
+              "  FE .... .... .... FFFE .. .. .. .. . . . 0 .. .. ..\n");
+}
+
+TEST(SongWriter, ParseWriteParseGivesTheSameSong) {
+    const char* texts[] = {
+        "tempo 125 8\n01 0000 FFFE\n.\ntempo 512 1\n. . . . . . . . . 1 0 1\ntempo 16 32\n02 .... .... .... 1 FE\n",
+        "tempo 90 3\n.\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        SongParse original = ParseSong(text, "original.song", MachineColumns());
+        ASSERT_TRUE(original.Ok()) << original.errors[0];
+        ScratchFile file("song-writer-test.song");
+        std::string error;
+        ASSERT_TRUE(WriteSong(file.path, original.song, MachineColumns(), {}, error)) << error;
+        SongParse again = LoadSong(file.path, MachineColumns());
+        ASSERT_TRUE(again.Ok()) << again.errors[0];
+        ExpectSameSong(original.song, again.song);
+    }
+}
+
+TEST(SongWriter, TheDemoSongSurvivesARoundTrip) {
+    SongParse demo = LoadSong("demo.song", MachineColumns());
+    ASSERT_TRUE(demo.Ok()) << demo.errors[0];
+    ScratchFile file("song-writer-test.song");
+    std::string error;
+    ASSERT_TRUE(WriteSong(file.path, demo.song, MachineColumns(), {"the demo"}, error)) << error;
+    SongParse again = LoadSong(file.path, MachineColumns());
+    ASSERT_TRUE(again.Ok()) << again.errors[0];
+    ExpectSameSong(demo.song, again.song);
+}
+
+TEST(SongWriter, EveryRowIsInTheFileOnceWritten) {
+    ScratchFile file("song-writer-test.song");
+    SongWriter writer(MachineColumns());
+    std::string error;
+    ASSERT_TRUE(writer.Open(file.path, {100, 4}, {"streamed"}, error)) << error;
+    EXPECT_EQ(file.Text(), "# streamed\n# Mo P1   P2   P3   P4   P5 P6 P7 P8 T T T T Re Gr Bl\n");
+    ASSERT_TRUE(writer.WriteRow(Row({{0, 3}}), error)) << error;
+    writer.ChangeTempo({100, 4});  // the tempo in force: no line
+    ASSERT_TRUE(writer.WriteRow({5}, error)) << error;  // a short row: the rest empty
+    writer.ChangeTempo({140, 4});
+    writer.ChangeTempo({150, 6});  // only the last change before a row counts
+    // While the writer is still open, the file already holds a whole song.
+    SongParse sofar = LoadSong(file.path, MachineColumns());
+    ASSERT_TRUE(sofar.Ok()) << sofar.errors[0];
+    EXPECT_EQ(sofar.song.rows.size(), 2u);
+    EXPECT_TRUE(sofar.song.tempoChanges.empty()) << "the pending tempo waits for its row";
+    ASSERT_TRUE(writer.WriteRow(Row({{9, 1}}), error)) << error;
+    SongParse three = LoadSong(file.path, MachineColumns());
+    ASSERT_TRUE(three.Ok()) << three.errors[0];
+    ASSERT_EQ(three.song.rows.size(), 3u);
+    EXPECT_EQ(three.song.rows[1][0], 5);
+    EXPECT_EQ(three.song.tempoChanges, (std::vector<TempoChange>{{2, {150, 6}}}));
+    EXPECT_EQ(writer.RowsWritten(), 3u);
+    EXPECT_TRUE(writer.Close(error)) << error;
+    EXPECT_FALSE(writer.IsOpen());
+}
+
+TEST(SongWriter, RefusesAnUnwritableFileAtOnce) {
+    SongWriter writer(MachineColumns());
+    std::string error;
+    EXPECT_FALSE(writer.Open("no-such-folder/take.song", {120, 4}, {}, error));
+    EXPECT_EQ(error.rfind("no-such-folder/take.song: cannot write the song: ", 0), 0u) << error;
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(writer.WriteRow(Row({}), error));
+    EXPECT_EQ(error, "no-such-folder/take.song: the song is not open for writing");
+    Song song;
+    song.tempo = {120, 4};
+    song.rows = {Row({})};
+    EXPECT_FALSE(WriteSong("no-such-folder/take.song", song, MachineColumns(), {}, error));
+}
+
+TEST(SongWriter, RefusesValuesTheFormatCannotHold) {
+    ScratchFile file("song-writer-test.song");
+    const SongRow bad[] = {Row({{0, 0xFF}}), Row({{1, 0xFFFF}}), Row({{9, 2}}), Row({{3, -1}}), SongRow(17)};
+    const char* errors[] = {
+        "song-writer-test.song: row 1: Mode value 255 does not fit the song's format",
+        "song-writer-test.song: row 1: Param1 value 65535 does not fit the song's format",
+        "song-writer-test.song: row 1: Trigger1 value 2 does not fit the song's format",
+        "song-writer-test.song: row 1: Param3 value -1 does not fit the song's format",
+        "song-writer-test.song: a row of 17 cells, the song has 16 columns",
+    };
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        SongWriter writer(MachineColumns());
+        std::string error;
+        ASSERT_TRUE(writer.Open(file.path, {120, 4}, {}, error)) << error;
+        ASSERT_TRUE(writer.WriteRow(Row({{0, 1}}), error)) << error;
+        EXPECT_FALSE(writer.WriteRow(bad[i], error));
+        EXPECT_EQ(error, errors[i]);
+        ASSERT_TRUE(writer.Close(error)) << error;
+        // Nothing of the refused row reached the file.
+        SongParse kept = LoadSong(file.path, MachineColumns());
+        ASSERT_TRUE(kept.Ok()) << kept.errors[0];
+        EXPECT_EQ(kept.song.rows.size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace player
