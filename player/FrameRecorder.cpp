@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "player/capture/Capture.h"
+#include "player/song/SceneNames.h"
 
 namespace player {
 namespace {
@@ -10,13 +11,6 @@ namespace {
 // The sheet's layout: four frames to a row, each 320 pixels wide.
 constexpr int kSheetColumns = 4;
 constexpr int kSheetCellWidth = 320;
-
-// What the machine draws for each mode; every other mode is blank.
-std::string SceneName(int32_t mode) {
-    static const char* const names[] = {"blank",         "point swarm", "spinning shapes", "particle burst",
-                                        "textured cube", "star field",  "waving flag"};
-    return mode >= 0 && mode <= 6 ? names[mode] : names[0];
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "player/PlayerWindow.h"
 #include "player/TickThread.h"
 #include "player/host/MachineHost.h"
+#include "player/panel/PanelKeys.h"
 #include "player/song/SongPlayer.h"
 
 namespace {
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     if (!player::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
         return UsageError(error);
     if (options.showHelp) {
-        std::fputs(player::kUsage, stdout);
+        std::printf("%s\nKeys in the player's window:\n%s", player::kUsage, player::PanelKeysText("  ").c_str());
         return 0;
     }
 
@@ -84,20 +85,19 @@ int main(int argc, char** argv) {
     if (!machine.Created()) return Fail("the library made no machine", 1);
     machine.Init();
 
-    player::PlayerWindow window(machine, library.Description());
+    player::Performance performance(player::PanelRowsOf(library.Description()));
+    // The --set values reach the first tick as changes by hand.
+    for (const player::ParameterValue& value : firstValues) performance.Change(value.index, value.value);
+    player::PlayerWindow window(machine, library.Description(), performance);
     if (!window.Create(error)) return Fail(error, 1);
 
     player::Stopwatch clock;
     player::TimingCollector tickTimes;  // tick thread only, read once it has stopped
     // The song row last played: written by the tick thread, read by the UI thread's frames.
     std::atomic<size_t> rowPlayed{0};
-    bool firstTick = true;
-    // Tick thread: writes the row's values, the --set ones on the first tick, and ticks.
+    // Tick thread: writes the row's values with the changes by hand over them, and ticks.
     auto playRow = [&](const player::SongRow& row) {
-        player::WriteRow(machine, row);
-        if (firstTick)
-            for (const player::ParameterValue& value : firstValues) machine.SetParameter(value.index, value.value);
-        firstTick = false;
+        player::WriteRow(machine, performance.NextTick(row));
         player::Stopwatch tick;
         machine.Tick();
         tickTimes.Add(tick.Seconds() * 1000);
@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
         player::TickThread ticks(advance, clock);
         for (int32_t command : options.startCommands) machine.Command(command);
         exitCode = player::RunMessageLoop(
-            {options.exitWithDisplay, [&](HWND display, double ms) { return recorder.AfterFrame(display, ms); }});
+            {options.exitWithDisplay, [&](HWND display, double ms) { return recorder.AfterFrame(display, ms); },
+             [&](MSG& message) { return window.PreTranslate(message); }});
     }
     double runSeconds = clock.Seconds();
     if (measured) recorder.Finish();

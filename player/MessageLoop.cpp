@@ -11,6 +11,7 @@ int RunMessageLoop(const LoopOptions& options) {
         BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == 0) return static_cast<int>(message.wParam);
         if (got == -1) return 1;
+        if (options.preTranslate && options.preTranslate(message)) continue;
         bool frame = message.message == WM_TIMER && IsDisplayWindow(message.hwnd);
         Stopwatch dispatch;
         TranslateMessage(&message);

@@ -14,6 +14,9 @@ struct LoopOptions {
     // messages that left the window open, with how long the message took in
     // milliseconds. Returning false ends the loop. UI thread.
     std::function<bool(HWND display, double milliseconds)> afterFrame;
+    // Sees every message first; true when it handled the message, which is
+    // then neither translated nor dispatched (a window's keys, dialog keys).
+    std::function<bool(MSG& message)> preTranslate;
 };
 
 // Runs until WM_QUIT (the main window closed), until afterFrame asks to stop

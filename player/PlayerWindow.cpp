@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "player/DisplayLookup.h"
+#include "player/panel/PanelKeys.h"
 
 namespace player {
 namespace {
@@ -10,15 +11,35 @@ namespace {
 const char kClassName[] = "GlintwheelPlayer";
 constexpr int32_t kFirstSubMenuItem = 256;  // item k of a submenu arrives as 256 + k
 constexpr unsigned char kBullet = 0x95;     // marks the items in force
+constexpr UINT_PTR kFollowTimer = 1;        // moves the controls to the values in force
+constexpr UINT kFollowMs = 40;
+
+// The system's font for dialogs, which the controls are drawn with.
+HFONT MessageFont() {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return CreateFontIndirectA(&metrics.lfMessageFont);
+    return nullptr;
+}
+
+// The window size for a client area of `client` under a menu bar.
+SIZE WindowSizeFor(SIZE client) {
+    RECT frame = {0, 0, client.cx, client.cy};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, TRUE, 0);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
 
 }  // namespace
 
-PlayerWindow::PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description)
-    : machine_(machine), description_(description) {}
+PlayerWindow::PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description,
+                           Performance& performance)
+    : machine_(machine), description_(description), panel_(description, performance) {}
 
 // A run that ends with the window open (a frame limit) closes it as the user would.
 PlayerWindow::~PlayerWindow() {
     if (window_) SendMessageA(window_, WM_CLOSE, 0, 0);
+    if (font_) DeleteObject(font_);
 }
 
 bool PlayerWindow::Create(std::string& error) {
@@ -26,17 +47,23 @@ bool PlayerWindow::Create(std::string& error) {
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // as the controls' own
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);  // a second window of the process finds it registered
     std::string title = std::string("glintwheel-host: ") + description_.name;
-    window_ = CreateWindowExA(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 700, 40, 420, 120, nullptr,
-                              BuildMenu(), GetModuleHandleA(nullptr), this);
+    window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 700, 40, 0, 0,
+                              nullptr, BuildMenu(), GetModuleHandleA(nullptr), this);
     if (!window_) {
         error = "cannot create the main window (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
+    font_ = MessageFont();
+    panel_.Create(window_, font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    SIZE size = WindowSizeFor(panel_.MinimumSize());
+    SetWindowPos(window_, nullptr, 0, 0, size.cx + size.cx / 4, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    SetTimer(window_, kFollowTimer, kFollowMs, nullptr);
     ShowWindow(window_, SW_SHOW);
+    SetFocus(panel_.FirstControl());
     SetForegroundWindow(window_);
     return true;
 }
@@ -54,6 +81,7 @@ HMENU PlayerWindow::BuildMenu() {
             AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), entry.c_str() + 1);
         } else {
             AppendMenuA(bar, MF_STRING, number, entry.c_str());
+            if (entry == "Display") displayCommand_ = static_cast<int32_t>(number);
         }
     }
     return bar;
@@ -85,14 +113,68 @@ LRESULT CALLBACK PlayerWindow::Procedure(HWND window, UINT message, WPARAM wPara
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+bool PlayerWindow::PreTranslate(MSG& message) {
+    if (!window_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+    return HandleKey(message) || IsDialogMessageA(window_, &message);
+}
+
+// A key of the panel's table, unless it goes to an open list or comes with
+// Ctrl or Alt (the menu's and the system's).
+bool PlayerWindow::HandleKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    HWND focus = GetFocus();
+    if (focus && SendMessageA(focus, CB_GETDROPPEDSTATE, 0, 0)) return false;
+    char className[32] = {};
+    if (focus && GetClassNameA(focus, className, sizeof className) && lstrcmpiA(className, "Edit") == 0) return false;
+    // The dialog keys' own meaning would send the window IDOK or IDCANCEL,
+    // which are the machine's commands 1 and 2 here: Enter presses the
+    // focused button instead, Esc does nothing.
+    if (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) {
+        if (message.wParam == VK_RETURN && focus && GetClassNameA(focus, className, sizeof className) &&
+            lstrcmpiA(className, "Button") == 0)
+            SendMessageA(focus, BM_CLICK, 0, 0);
+        return true;
+    }
+    const KeyBinding* binding = FindKeyBinding(static_cast<unsigned>(message.wParam));
+    if (!binding) return false;
+    switch (binding->action) {
+        case KeyAction::ChooseMode:
+            panel_.ChooseMode(binding->number + static_cast<int32_t>(message.wParam - binding->firstKey));
+            break;
+        case KeyAction::FireTrigger: panel_.FireTrigger(binding->number); break;
+        case KeyAction::OpenDisplay:
+            if (displayCommand_ >= 0) machine_.Command(displayCommand_);
+            break;
+    }
+    return true;
+}
+
 LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (panel_.Handle(message, wParam, lParam)) return 0;
     switch (message) {
+        case WM_SIZE:
+            panel_.Layout(LOWORD(lParam));
+            return 0;
+        case WM_GETMINMAXINFO: {
+            SIZE least = WindowSizeFor(panel_.MinimumSize());
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
+            return 0;
+        }
+        case WM_TIMER:
+            if (wParam == kFollowTimer) panel_.ShowValuesInForce();
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE && IsChild(window_, GetFocus())) lastFocus_ = GetFocus();
+            return 0;
+        case WM_SETFOCUS:
+            SetFocus(lastFocus_ ? lastFocus_ : panel_.FirstControl());
+            return 0;
         case WM_INITMENUPOPUP:
             for (size_t k = 0; k < subMenus_.size(); ++k)
                 if (reinterpret_cast<HMENU>(wParam) == subMenus_[k]) FillSubMenu(subMenus_[k], k);
             return 0;
         case WM_COMMAND:
-            if (HIWORD(wParam) == 0) machine_.Command(LOWORD(wParam));  // from the menu
+            if (HIWORD(wParam) == 0 && lParam == 0) machine_.Command(LOWORD(wParam));  // from the menu
             return 0;
         case WM_CLOSE:
             // Close the display through its own close path first: it is owned
@@ -101,6 +183,7 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
+            KillTimer(window_, kFollowTimer);
             window_ = nullptr;
             PostQuitMessage(0);
             return 0;

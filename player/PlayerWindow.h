@@ -1,5 +1,6 @@
-// The player's main window: a small window whose menu is the machine's
-// command list, as the host shows it. UI thread.
+// The player's main window: its menu is the machine's command list, as the
+// host shows it, and its client area the machine's parameters, which a hand
+// plays through the panel's controls and keys. UI thread.
 #pragma once
 
 #include <windows.h>
@@ -8,13 +9,16 @@
 #include <vector>
 
 #include "player/host/MachineHost.h"
+#include "player/panel/ParameterPanel.h"
+#include "player/panel/Performance.h"
 
 namespace player {
 
 class PlayerWindow {
 public:
-    // `machine` must outlive the window.
-    explicit PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description);
+    // `machine` and `performance` must outlive the window.
+    PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description,
+                 Performance& performance);
     ~PlayerWindow();
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;
@@ -23,17 +27,28 @@ public:
     // opens is owned by it. False, with the reason, on failure.
     bool Create(std::string& error);
     HWND Window() const { return window_; }  // null until created and after it closed
+    ParameterPanel& Panel() { return panel_; }
+
+    // Every message of the UI thread before it is translated: the panel's
+    // keys, and Tab and the other dialog keys between its controls. True
+    // when the message was handled and must not be dispatched.
+    bool PreTranslate(MSG& message);
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     HMENU BuildMenu();
     void FillSubMenu(HMENU popup, int32_t number);
+    bool HandleKey(const MSG& message);
 
     host::HostedMachine& machine_;
     const host::MachineDescription& description_;
+    ParameterPanel panel_;
     HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    HWND lastFocus_ = nullptr;     // the control to give the focus back to when the window is active again
     std::vector<HMENU> subMenus_;  // entry k: submenu number k of the command list
+    int32_t displayCommand_ = -1;  // the command list's "Display", if it has one
 };
 
 }  // namespace player

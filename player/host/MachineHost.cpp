@@ -121,6 +121,12 @@ void HostedMachine::SetParameter(int index, int32_t value) {
     if (WidthOf(parameter.type) == 2) field[1] = static_cast<uint8_t>(value >> 8);
 }
 
+int32_t HostedMachine::Parameter(int index) const {
+    const ParameterRecord& parameter = *library_.Description().parameters[index];
+    const uint8_t* field = Globals() + offsets_[index];
+    return WidthOf(parameter.type) == 2 ? field[0] | field[1] << 8 : field[0];
+}
+
 void HostedMachine::ClearParameters() {
     const MachineDescription& description = library_.Description();
     for (int i = 0; i < description.numGlobalParameters; ++i)

@@ -58,6 +58,9 @@ public:
     void SetParameter(int index, int32_t value);
     // Writes every parameter's no-value mark.
     void ClearParameters();
+    // Reads one parameter's value back from the GlobalValues block: what the
+    // next Tick finds there.
+    int32_t Parameter(int index) const;
     void Tick() { CallSlot<void>(machine_, kTickSlot); }
     void Command(int32_t number) { CallSlot<void>(machine_, kCommandSlot, number); }
     // The item texts the machine writes for submenu `number`.

@@ -1,22 +1,107 @@
-// The player's main window: its menu is the machine's command list, and the
-// Video submenu is read from the machine each time it opens.
+// The player's main window: its menu is the machine's command list, the
+// Video submenu is read from the machine each time it opens, and its panel
+// plays the machine's parameters by hand. The panel is driven through its
+// controls' own messages; what it plays is read from the machine's
+// GlobalValues block as the next Tick finds it.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "player/DisplayLookup.h"
 #include "player/PlayerWindow.h"
+#include "player/song/SongPlayer.h"
 
 namespace {
 
-TEST(PlayerWindowTest, TheVideoSubmenuShowsTheItemsInForceAsChecked) {
-    host::MachineLibrary library;
-    std::string error;
-    ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
-    host::HostCallbacks callbacks;
-    host::HostedMachine machine(library, callbacks);
-    machine.Init();
-    player::PlayerWindow player(machine, library.Description());
-    ASSERT_TRUE(player.Create(error)) << error;
+// A machine with the player's window on it; ticks are played by the test, on its own thread.
+class PlayerWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
+        machine.emplace(library, callbacks);
+        machine->Init();
+        performance.emplace(player::PanelRowsOf(library.Description()));
+        window.emplace(*machine, library.Description(), *performance);
+        ASSERT_TRUE(window->Create(error)) << error;
+    }
 
-    HMENU menu = GetMenu(player.Window());
+    int IndexOf(const std::string& name) const {
+        for (int i = 0; i < library.Description().numGlobalParameters; ++i)
+            if (name == library.Description().parameters[i]->name) return i;
+        ADD_FAILURE() << "no parameter " << name;
+        return 0;
+    }
+    const player::PanelRow& Row(const std::string& name) { return window->Panel().Rows()[IndexOf(name)]; }
+    HWND Control(const std::string& name) { return GetDlgItem(window->Window(), Row(name).controlId); }
+    std::string ValueShown(const std::string& name) {
+        char text[16] = {};
+        GetWindowTextA(GetDlgItem(window->Window(), Row(name).valueId), text, sizeof text);
+        return text;
+    }
+
+    // A hand on the control, as Windows reports it to the window.
+    void MoveSlider(const std::string& name, int32_t position) {
+        HWND slider = Control(name);
+        SendMessageA(slider, TBM_SETPOS, TRUE, position);
+        SendMessageA(window->Window(), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(slider));
+    }
+    void ChooseFromList(const std::string& name, int item) {
+        HWND list = Control(name);
+        SendMessageA(list, CB_SETCURSEL, item, 0);
+        SendMessageA(window->Window(), WM_COMMAND, MAKEWPARAM(Row(name).controlId, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+    }
+    void Click(const std::string& name) { SendMessageA(Control(name), BM_CLICK, 0, 0); }
+    // A key going down on the focused control, through the player's message loop's first step.
+    bool PressKey(unsigned key) {
+        HWND focus = GetFocus() ? GetFocus() : window->Window();
+        MSG message{};
+        message.hwnd = focus;
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        message.lParam = 1;
+        return window->PreTranslate(message);
+    }
+
+    // One tick as the player plays it: the song's row with the hand's changes
+    // over it written into the machine, then Tick. Returns the block as Tick found it.
+    std::vector<int32_t> PlayTick(const player::SongRow& songRow = {}) {
+        player::WriteRow(*machine, performance->NextTick(songRow));
+        std::vector<int32_t> block;
+        for (int i = 0; i < library.Description().numGlobalParameters; ++i) block.push_back(machine->Parameter(i));
+        machine->Tick();
+        return block;
+    }
+    // The block a tick should find: every parameter's no-value mark but the ones named.
+    std::vector<int32_t> Block(const std::map<std::string, int32_t>& values) {
+        std::vector<int32_t> block;
+        for (int i = 0; i < library.Description().numGlobalParameters; ++i)
+            block.push_back(library.Description().parameters[i]->noValue);
+        for (const auto& [name, value] : values) block[IndexOf(name)] = value;
+        return block;
+    }
+    player::SongRow SongRowWith(const std::string& name, int32_t value) {
+        player::SongRow row(library.Description().numGlobalParameters);
+        row[IndexOf(name)] = value;
+        return row;
+    }
+
+    host::MachineLibrary library;
+    host::HostCallbacks callbacks;
+    std::optional<host::HostedMachine> machine;
+    std::optional<player::Performance> performance;
+    std::optional<player::PlayerWindow> window;
+};
+
+TEST_F(PlayerWindowTest, TheVideoSubmenuShowsTheItemsInForceAsChecked) {
+    HMENU menu = GetMenu(window->Window());
     ASSERT_EQ(GetMenuItemCount(menu), 3);
     char text[32] = {};
     GetMenuStringA(menu, 1, text, sizeof text, MF_BYCOMMAND);
@@ -26,7 +111,7 @@ TEST(PlayerWindowTest, TheVideoSubmenuShowsTheItemsInForceAsChecked) {
 
     HMENU video = GetSubMenu(menu, 0);
     auto checked = [&](UINT item) { return (GetMenuState(video, item, MF_BYCOMMAND) & MF_CHECKED) != 0; };
-    SendMessageA(player.Window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(video), 0);
+    SendMessageA(window->Window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(video), 0);
     ASSERT_EQ(GetMenuItemCount(video), 10);
     EXPECT_TRUE(GetMenuState(video, 2, MF_BYPOSITION) & MF_SEPARATOR);
     GetMenuStringA(video, 264, text, sizeof text, MF_BYCOMMAND);
@@ -36,11 +121,143 @@ TEST(PlayerWindowTest, TheVideoSubmenuShowsTheItemsInForceAsChecked) {
     EXPECT_FALSE(checked(264));
 
     // Choosing an item sends the host's number; the next opening shows it.
-    SendMessageA(player.Window(), WM_COMMAND, 264, 0);
-    SendMessageA(player.Window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(video), 0);
+    SendMessageA(window->Window(), WM_COMMAND, 264, 0);
+    SendMessageA(window->Window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(video), 0);
     EXPECT_EQ(GetMenuItemCount(video), 10);
     EXPECT_TRUE(checked(264));
     EXPECT_FALSE(checked(262));
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM texts) {
+    char text[128] = {};
+    GetWindowTextA(child, text, sizeof text);
+    reinterpret_cast<std::vector<std::string>*>(texts)->push_back(text);
+    return TRUE;
+}
+
+TEST_F(PlayerWindowTest, ShowsEveryParameterWithItsNameDescriptionRangeAndValue) {
+    std::vector<std::string> texts;
+    EnumChildWindows(window->Window(), CollectText, reinterpret_cast<LPARAM>(&texts));
+    auto shows = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    const host::MachineDescription& description = library.Description();
+    for (int i = 0; i < description.numGlobalParameters; ++i) {
+        const host::ParameterRecord& parameter = *description.parameters[i];
+        EXPECT_TRUE(shows(parameter.name)) << parameter.name;
+        EXPECT_TRUE(shows(parameter.description)) << parameter.description;
+    }
+    // Sliders over the parameter's range, values in the host's hexadecimal.
+    struct Expected {
+        const char* name;
+        int32_t maxValue;
+        const char* value;
+    };
+    for (const Expected& slider : {Expected{"Param1", 0xFFFE, "0000"}, Expected{"Param4", 0xFFFE, "0000"},
+                                   Expected{"Param5", 0xFE, "00"}, Expected{"Blue", 0xFE, "00"}}) {
+        EXPECT_EQ(SendMessageA(Control(slider.name), TBM_GETRANGEMIN, 0, 0), 0) << slider.name;
+        EXPECT_EQ(SendMessageA(Control(slider.name), TBM_GETRANGEMAX, 0, 0), slider.maxValue) << slider.name;
+        EXPECT_EQ(ValueShown(slider.name), slider.value) << slider.name;
+    }
+    // Mode: the seven scenes by name.
+    HWND modes = Control("Mode");
+    ASSERT_EQ(SendMessageA(modes, CB_GETCOUNT, 0, 0), 7);
+    char item[64] = {};
+    SendMessageA(modes, CB_GETLBTEXT, 6, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, "06  waving flag");
+    EXPECT_EQ(SendMessageA(modes, CB_GETCURSEL, 0, 0), 0);
+    for (const char* trigger : {"Trigger1", "Trigger4"}) {
+        char className[32] = {};
+        GetClassNameA(Control(trigger), className, sizeof className);
+        EXPECT_STREQ(className, "Button") << trigger;
+    }
+    EXPECT_TRUE(shows("Space, Z")) << "the keys are listed in the window";
+}
+
+TEST_F(PlayerWindowTest, AChangeByHandReachesTheNextTickOnlyWithEveryOtherCellEmpty) {
+    MoveSlider("Param1", 0x1234);
+    MoveSlider("Param5", 0x80);
+    MoveSlider("Red", 0xFE);
+    MoveSlider("Green", 0x11);
+    MoveSlider("Green", 0);  // a later move before the tick replaces the earlier one
+    ChooseFromList("Mode", 5);
+    Click("Trigger3");
+    EXPECT_EQ(ValueShown("Param1"), "1234");
+    EXPECT_EQ(ValueShown("Mode"), "05");
+
+    EXPECT_EQ(PlayTick(), Block({{"Param1", 0x1234}, {"Param5", 0x80}, {"Red", 0xFE}, {"Green", 0}, {"Mode", 5},
+                                 {"Trigger3", 1}}));
+    // Delivered once, as the host does: the machine keeps the values, the trigger lasted its tick.
+    EXPECT_EQ(PlayTick(), Block({}));
+    window->Panel().ShowValuesInForce();
+    EXPECT_EQ(ValueShown("Param1"), "1234");
+    EXPECT_EQ(ValueShown("Trigger3"), "0");
+}
+
+TEST_F(PlayerWindowTest, ASliderCannotGoOutsideItsRange) {
+    MoveSlider("Param2", 0x12345);
+    MoveSlider("Param6", 0x1FF);
+    MoveSlider("Blue", -5);
+    EXPECT_EQ(PlayTick(), Block({{"Param2", 0xFFFE}, {"Param6", 0xFE}, {"Blue", 0}}));
+    EXPECT_EQ(ValueShown("Param2"), "FFFE");
+}
+
+TEST_F(PlayerWindowTest, KeysChooseTheModeFireTheTriggersAndMoveTheFocusedSlider) {
+    struct KeyCase {
+        unsigned key;
+        std::map<std::string, int32_t> delivered;
+    };
+    const KeyCase cases[] = {
+        {'0', {{"Mode", 0}}},     {'3', {{"Mode", 3}}},         {'6', {{"Mode", 6}}},
+        {VK_SPACE, {{"Trigger1", 1}}}, {'Z', {{"Trigger1", 1}}}, {'X', {{"Trigger2", 1}}},
+        {'C', {{"Trigger3", 1}}}, {'V', {{"Trigger4", 1}}},
+    };
+    SetFocus(Control("Param3"));
+    for (const KeyCase& key : cases) {
+        EXPECT_TRUE(PressKey(key.key)) << key.key;
+        EXPECT_EQ(PlayTick(), Block(key.delivered)) << key.key;
+    }
+    // Keys that are not the panel's go to the focused control: an arrow moves the slider by a step.
+    ASSERT_EQ(GetFocus(), Control("Param3"));
+    EXPECT_TRUE(PressKey(VK_RIGHT));
+    EXPECT_EQ(PlayTick(), Block({{"Param3", 0xFFFE / 254}}));
+    // Tab moves on to the next control; Enter presses a button, and elsewhere is no command.
+    EXPECT_TRUE(PressKey(VK_TAB));
+    EXPECT_EQ(GetFocus(), Control("Param4"));
+    EXPECT_TRUE(PressKey(VK_RETURN));
+    EXPECT_EQ(player::FindDisplayWindow(), nullptr);
+    SetFocus(Control("Trigger2"));
+    EXPECT_TRUE(PressKey(VK_RETURN));
+    EXPECT_EQ(PlayTick(), Block({{"Trigger2", 1}}));
+    // D opens the display.
+    EXPECT_TRUE(PressKey('D'));
+    HWND display = player::FindDisplayWindow();
+    ASSERT_NE(display, nullptr);
+    SendMessageA(display, WM_CLOSE, 0, 0);
+}
+
+TEST_F(PlayerWindowTest, TheControlsFollowTheSongAndAHandChangeHoldsUntilTheSongWritesIt) {
+    // The song's values move the controls.
+    PlayTick(SongRowWith("Param2", 0x0100));
+    PlayTick(SongRowWith("Mode", 0x0A));  // above the scenes: blank, and none of the list's
+    window->Panel().ShowValuesInForce();
+    EXPECT_EQ(SendMessageA(Control("Param2"), TBM_GETPOS, 0, 0), 0x100);
+    EXPECT_EQ(ValueShown("Param2"), "0100");
+    EXPECT_EQ(SendMessageA(Control("Mode"), CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(ValueShown("Mode"), "0A");
+
+    // A hand's change wins the tick it is delivered on, over the song's cell...
+    MoveSlider("Red", 0x40);
+    window->Panel().ShowValuesInForce();
+    EXPECT_EQ(ValueShown("Red"), "40") << "shown while it waits for its tick";
+    EXPECT_EQ(PlayTick(SongRowWith("Red", 0x22)), Block({{"Red", 0x40}}));
+    // ...and holds through the song's empty cells...
+    EXPECT_EQ(PlayTick(SongRowWith("Green", 0x01)), Block({{"Green", 0x01}}));
+    window->Panel().ShowValuesInForce();
+    EXPECT_EQ(SendMessageA(Control("Red"), TBM_GETPOS, 0, 0), 0x40);
+    // ...until the song next writes the parameter.
+    EXPECT_EQ(PlayTick(SongRowWith("Red", 0x10)), Block({{"Red", 0x10}}));
+    window->Panel().ShowValuesInForce();
+    EXPECT_EQ(SendMessageA(Control("Red"), TBM_GETPOS, 0, 0), 0x10);
+    EXPECT_EQ(ValueShown("Red"), "10");
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "player/panel/PanelKeys.h"
+
+#include <cstdio>
+
+namespace player {
+namespace {
+
+constexpr unsigned kSpaceKey = 0x20;  // VK_SPACE; letters and digits are their upper-case characters
+
+// The four triggers on the bottom row of letters, left to right; Space the
+// first, as it is the key a hand finds without looking.
+const KeyBinding kBindings[] = {
+    {'0', '6', KeyAction::ChooseMode, 0, "0 to 6", "Mode: the scene of that number"},
+    {kSpaceKey, kSpaceKey, KeyAction::FireTrigger, 1, "Space, Z", "fire Trigger1"},
+    {'Z', 'Z', KeyAction::FireTrigger, 1, nullptr, nullptr},
+    {'X', 'X', KeyAction::FireTrigger, 2, "X", "fire Trigger2"},
+    {'C', 'C', KeyAction::FireTrigger, 3, "C", "fire Trigger3"},
+    {'V', 'V', KeyAction::FireTrigger, 4, "V", "fire Trigger4"},
+    {'D', 'D', KeyAction::OpenDisplay, 0, "D", "open the display window (the Display command)"},
+};
+
+}  // namespace
+
+const KeyBinding* FindKeyBinding(unsigned virtualKey) {
+    for (const KeyBinding& binding : kBindings)
+        if (virtualKey >= binding.firstKey && virtualKey <= binding.lastKey) return &binding;
+    return nullptr;
+}
+
+std::vector<KeyLine> PanelKeyLines() {
+    std::vector<KeyLine> lines;
+    for (const KeyBinding& binding : kBindings)
+        if (binding.keys) lines.push_back({binding.keys, binding.what});
+    lines.push_back({"Tab", "the next control (Shift+Tab: the one before); arrow keys move a slider"});
+    return lines;
+}
+
+std::string PanelKeysText(const char* indent) {
+    std::string text;
+    char line[160];
+    for (const KeyLine& key : PanelKeyLines()) {
+        std::snprintf(line, sizeof line, "%s%-12s%s\n", indent, key.keys, key.what);
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace player

@@ -1,0 +1,277 @@
+#include "player/panel/ParameterPanel.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+
+#include "player/panel/PanelKeys.h"
+#include "player/song/SceneNames.h"
+
+namespace player {
+namespace {
+
+constexpr int kMargin = 10;
+constexpr int kGap = 8;             // between the columns
+constexpr int kLeastSliderWidth = 160;
+constexpr int kSwatchWidth = 90;
+constexpr int kTriggerButtonWidth = 90;
+constexpr int kSwatchId = 1200;
+constexpr int kSceneListDropHeight = 200;  // the open list: all seven scenes
+
+int TextWidth(HDC context, const std::string& text) {
+    SIZE size{};
+    GetTextExtentPoint32A(context, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+// A channel as the machine takes it: the dialog's 255 would be the no-value mark.
+int32_t Channel(BYTE value, const PanelRow& row) { return std::min<int32_t>(value, row.maxValue); }
+
+}  // namespace
+
+ParameterPanel::ParameterPanel(const host::MachineDescription& description, Performance& performance)
+    : rows_(PanelRowsOf(description)), performance_(performance), shown_(performance.ValuesInForce()) {}
+
+HWND ParameterPanel::Add(const char* className, const char* text, DWORD style, int id) {
+    HWND control = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                                   nullptr);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return control;
+}
+
+void ParameterPanel::Create(HWND parent, HFONT font) {
+    parent_ = parent;
+    font_ = font;
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&classes);
+    const DWORD label = SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
+    for (const PanelRow& row : rows_) CreateRow(row);
+    swatchLabel_ = Add(WC_STATICA, "Colour", label);
+    swatch_ = Add(WC_BUTTONA, "Background colour", BS_OWNERDRAW | WS_TABSTOP, kSwatchId);
+    swatchNote_ = Add(WC_STATICA, "the background: click, or Enter, for the colour dialog", label);
+    for (const KeyLine& key : PanelKeyLines()) {
+        keyLabels_.push_back(Add(WC_STATICA, key.keys, label));
+        keyNotes_.push_back(Add(WC_STATICA, key.what, label));
+    }
+
+    HDC context = GetDC(parent_);
+    HGDIOBJ before = SelectObject(context, font_);
+    TEXTMETRICA text{};
+    GetTextMetricsA(context, &text);
+    metrics_.rowHeight = std::max<int>(26, text.tmHeight + 12);
+    metrics_.keyLineHeight = text.tmHeight + 4;
+    metrics_.valueWidth = TextWidth(context, "0000") + kGap;
+    for (const PanelRow& row : rows_) {
+        metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, row.name) + kGap);
+        metrics_.descriptionWidth = std::max(metrics_.descriptionWidth, TextWidth(context, row.description));
+    }
+    for (const KeyLine& key : PanelKeyLines()) metrics_.keysWidth = std::max(metrics_.keysWidth, TextWidth(context, key.keys) + kGap);
+    metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, "Colour") + kGap);
+    SelectObject(context, before);
+    ReleaseDC(parent_, context);
+}
+
+void ParameterPanel::CreateRow(const PanelRow& row) {
+    const DWORD label = SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
+    nameLabels_.push_back(Add(WC_STATICA, row.name.c_str(), label));
+    HWND control = nullptr;
+    switch (row.kind) {
+        case ControlKind::Slider:
+            control = Add(TRACKBAR_CLASSA, "", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, row.controlId);
+            SendMessageA(control, TBM_SETRANGEMIN, FALSE, row.minValue);
+            SendMessageA(control, TBM_SETRANGEMAX, FALSE, row.maxValue);
+            // A word moves by about a byte's step with the arrow keys, a sixteenth with Page Up and Down.
+            SendMessageA(control, TBM_SETLINESIZE, 0, std::max(1, (row.maxValue - row.minValue) / 254));
+            SendMessageA(control, TBM_SETPAGESIZE, 0, std::max(1, (row.maxValue - row.minValue) / 16));
+            break;
+        case ControlKind::SceneList:
+            control = Add(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, row.controlId);
+            for (int32_t mode = 0; mode < kSceneCount; ++mode) {
+                std::string item = FormatValue(mode, row.digits) + "  " + SceneName(mode);
+                SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            }
+            break;
+        case ControlKind::Trigger:
+            control = Add(WC_BUTTONA, "Fire", BS_PUSHBUTTON | WS_TABSTOP, row.controlId);
+            break;
+    }
+    controls_.push_back(control);
+    valueLabels_.push_back(Add(WC_STATICA, "", label, row.valueId));
+    descriptionLabels_.push_back(Add(WC_STATICA, row.description.c_str(), label));
+    Show(row, shown_[row.index]);
+}
+
+SIZE ParameterPanel::MinimumSize() const {
+    int rowsHeight = static_cast<int>(rows_.size() + 1) * metrics_.rowHeight;  // the parameters and the swatch
+    int keysHeight = static_cast<int>(keyLabels_.size()) * metrics_.keyLineHeight;
+    int width = kMargin + metrics_.nameWidth + kLeastSliderWidth + kGap + metrics_.valueWidth +
+                metrics_.descriptionWidth + kMargin;
+    return {width, kMargin + rowsHeight + kMargin + keysHeight + kMargin};
+}
+
+void ParameterPanel::Layout(int width) {
+    if (controls_.empty()) return;  // the parent's first WM_SIZE comes before the controls
+    const Metrics& m = metrics_;
+    int controlX = kMargin + m.nameWidth;
+    int descriptionX = std::max(width - kMargin - m.descriptionWidth,
+                                controlX + kLeastSliderWidth + kGap + m.valueWidth);
+    int valueX = descriptionX - m.valueWidth;
+    int sliderWidth = valueX - kGap - controlX;
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(4 * rows_.size() + 3 + 2 * keyLabels_.size()));
+    auto place = [&](HWND window, int x, int y, int w, int h) {
+        moves = DeferWindowPos(moves, window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    int y = kMargin;
+    for (size_t i = 0; i < rows_.size(); ++i, y += m.rowHeight) {
+        place(nameLabels_[i], kMargin, y, m.nameWidth, m.rowHeight);
+        switch (rows_[i].kind) {
+            case ControlKind::Slider: place(controls_[i], controlX, y + 1, sliderWidth, m.rowHeight - 2); break;
+            case ControlKind::SceneList:
+                place(controls_[i], controlX, y + 2, sliderWidth, m.rowHeight + kSceneListDropHeight);
+                break;
+            case ControlKind::Trigger: place(controls_[i], controlX, y + 2, kTriggerButtonWidth, m.rowHeight - 4); break;
+        }
+        place(valueLabels_[i], valueX, y, m.valueWidth, m.rowHeight);
+        place(descriptionLabels_[i], descriptionX, y, m.descriptionWidth, m.rowHeight);
+    }
+    place(swatchLabel_, kMargin, y, m.nameWidth, m.rowHeight);
+    place(swatch_, controlX, y + 2, kSwatchWidth, m.rowHeight - 4);
+    place(swatchNote_, controlX + kSwatchWidth + kGap, y, width - kMargin - (controlX + kSwatchWidth + kGap),
+          m.rowHeight);
+    y += m.rowHeight + kMargin;
+    for (size_t i = 0; i < keyLabels_.size(); ++i, y += m.keyLineHeight) {
+        place(keyLabels_[i], kMargin, y, m.keysWidth, m.keyLineHeight);
+        place(keyNotes_[i], kMargin + m.keysWidth, y, width - 2 * kMargin - m.keysWidth, m.keyLineHeight);
+    }
+    EndDeferWindowPos(moves);
+}
+
+HWND ParameterPanel::FirstControl() const { return controls_.empty() ? swatch_ : controls_.front(); }
+
+const PanelRow* ParameterPanel::RowOfControl(int id) const {
+    for (const PanelRow& row : rows_)
+        if (row.controlId == id) return &row;
+    return nullptr;
+}
+
+bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND from = reinterpret_cast<HWND>(lParam);
+    switch (message) {
+        case WM_HSCROLL: {
+            const PanelRow* row = from ? RowOfControl(GetDlgCtrlID(from)) : nullptr;
+            if (!row) return false;
+            if (LOWORD(wParam) == TB_ENDTRACK) return true;  // follows the moves already reported
+            int32_t value = static_cast<int32_t>(SendMessageA(from, TBM_GETPOS, 0, 0));
+            performance_.Change(row->index, value);
+            Show(*row, value);
+            return true;
+        }
+        case WM_COMMAND: {
+            if (!from) return false;  // a menu item
+            if (LOWORD(wParam) == kSwatchId) {
+                if (HIWORD(wParam) == BN_CLICKED) ChooseColour();
+                return true;
+            }
+            const PanelRow* row = RowOfControl(LOWORD(wParam));
+            if (!row) return false;
+            if (row->kind == ControlKind::SceneList && HIWORD(wParam) == CBN_SELCHANGE) {
+                LRESULT chosen = SendMessageA(from, CB_GETCURSEL, 0, 0);
+                if (chosen != CB_ERR) ChooseMode(static_cast<int32_t>(chosen));
+            } else if (row->kind == ControlKind::Trigger && HIWORD(wParam) == BN_CLICKED) {
+                performance_.Change(row->index, row->maxValue);
+            }
+            return true;
+        }
+        case WM_DRAWITEM: {
+            auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item.CtlID != kSwatchId) return false;
+            DrawSwatch(item);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ParameterPanel::ChooseMode(int32_t mode) {
+    for (const PanelRow& row : rows_) {
+        if (row.kind != ControlKind::SceneList) continue;
+        performance_.Change(row.index, mode);
+        Show(row, mode);
+    }
+}
+
+void ParameterPanel::FireTrigger(int number) {
+    std::vector<const PanelRow*> triggers = TriggerRows(rows_);
+    if (number >= 1 && number <= static_cast<int>(triggers.size()))
+        performance_.Change(triggers[number - 1]->index, triggers[number - 1]->maxValue);
+}
+
+void ParameterPanel::ShowValuesInForce() {
+    std::vector<int32_t> values = performance_.ValuesInForce();
+    for (const PanelRow& row : rows_) {
+        HWND control = controls_[row.index];
+        bool inHand = GetCapture() == control ||
+                      (row.kind == ControlKind::SceneList && SendMessageA(control, CB_GETDROPPEDSTATE, 0, 0));
+        if (values[row.index] != shown_[row.index] && !inHand) Show(row, values[row.index]);
+    }
+}
+
+// Shows `value` in the row's control and label, and in the swatch for a background channel.
+void ParameterPanel::Show(const PanelRow& row, int32_t value) {
+    shown_[row.index] = value;
+    HWND control = controls_[row.index];
+    switch (row.kind) {
+        case ControlKind::Slider: SendMessageA(control, TBM_SETPOS, TRUE, value); break;
+        case ControlKind::SceneList:
+            // A mode above the last scene draws the blank scene but is not one of the list's.
+            SendMessageA(control, CB_SETCURSEL, value < kSceneCount ? value : -1, 0);
+            break;
+        case ControlKind::Trigger: break;
+    }
+    SetWindowTextA(valueLabels_[row.index], FormatValue(value, row.digits).c_str());
+    if (row.backgroundChannel >= 0 && swatch_) InvalidateRect(swatch_, nullptr, FALSE);
+}
+
+COLORREF ParameterPanel::Background() const {
+    BYTE channels[3] = {};
+    for (const PanelRow& row : rows_)
+        if (row.backgroundChannel >= 0) channels[row.backgroundChannel] = static_cast<BYTE>(shown_[row.index]);
+    return RGB(channels[0], channels[1], channels[2]);
+}
+
+// The standard colour dialog, opened on the colour in force; the colour
+// chosen goes to the three channels on the next tick.
+void ParameterPanel::ChooseColour() {
+    CHOOSECOLORA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = parent_;
+    dialog.rgbResult = Background();
+    dialog.lpCustColors = customColours_;
+    dialog.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (!ChooseColorA(&dialog)) return;
+    BYTE chosen[3] = {GetRValue(dialog.rgbResult), GetGValue(dialog.rgbResult), GetBValue(dialog.rgbResult)};
+    for (const PanelRow& row : rows_) {
+        if (row.backgroundChannel < 0) continue;
+        int32_t value = Channel(chosen[row.backgroundChannel], row);
+        performance_.Change(row.index, value);
+        Show(row, value);
+    }
+}
+
+void ParameterPanel::DrawSwatch(const DRAWITEMSTRUCT& item) const {
+    RECT frame = item.rcItem;
+    DrawEdge(item.hDC, &frame, (item.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    InflateRect(&frame, -2, -2);
+    HBRUSH colour = CreateSolidBrush(Background());
+    FillRect(item.hDC, &frame, colour);
+    DeleteObject(colour);
+    if (item.itemState & ODS_FOCUS) {
+        RECT focus = item.rcItem;
+        InflateRect(&focus, -1, -1);
+        DrawFocusRect(item.hDC, &focus);
+    }
+}
+
+}  // namespace player

@@ -1,0 +1,75 @@
+// The machine's parameters as controls in the player's window, as the host
+// shows them: per parameter its name, a slider over its range (Mode: a list
+// of the scenes; a trigger: a button), its value in hexadecimal and its
+// description; below them a swatch of the background colour that opens the
+// colour dialog, and the panel's keys. What a hand changes goes to the
+// Performance; the controls follow the values in force. UI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "player/panel/ParameterTable.h"
+#include "player/panel/Performance.h"
+
+namespace player {
+
+class ParameterPanel {
+public:
+    // `performance` must outlive the panel.
+    ParameterPanel(const host::MachineDescription& description, Performance& performance);
+    ParameterPanel(const ParameterPanel&) = delete;
+    ParameterPanel& operator=(const ParameterPanel&) = delete;
+
+    // Creates the controls as children of `parent`, in Tab order, drawn with `font`.
+    void Create(HWND parent, HFONT font);
+    // Places the controls in the parent's client area from (0, 0) to `width`
+    // across; the sliders take what the labels leave.
+    void Layout(int width);
+    // The client size the panel needs: its height, and the least width that
+    // keeps every label readable.
+    SIZE MinimumSize() const;
+
+    // The parent's WM_HSCROLL, WM_COMMAND and WM_DRAWITEM from the panel's
+    // controls; false for any other message.
+    bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // A hand's choices, from the controls and the keys.
+    void ChooseMode(int32_t mode);
+    void FireTrigger(int number);  // 1 to the number of triggers
+
+    // Moves every control whose value in force changed (a song's value, or a
+    // change by hand from elsewhere) to it; a slider being dragged is left alone.
+    void ShowValuesInForce();
+
+    const std::vector<PanelRow>& Rows() const { return rows_; }
+    HWND FirstControl() const;
+
+private:
+    struct Metrics {
+        int rowHeight, nameWidth, valueWidth, descriptionWidth, keysWidth, keyLineHeight;
+    };
+
+    void CreateRow(const PanelRow& row);
+    HWND Add(const char* className, const char* text, DWORD style, int id = 0);
+    void Show(const PanelRow& row, int32_t value);
+    void ChooseColour();
+    void DrawSwatch(const DRAWITEMSTRUCT& item) const;
+    const PanelRow* RowOfControl(int id) const;
+    COLORREF Background() const;
+
+    std::vector<PanelRow> rows_;
+    Performance& performance_;
+    HWND parent_ = nullptr;
+    HFONT font_ = nullptr;
+    Metrics metrics_{};
+    std::vector<int32_t> shown_;             // what each control shows
+    std::vector<HWND> controls_;             // each row's slider, list or button
+    std::vector<HWND> nameLabels_, valueLabels_, descriptionLabels_;
+    HWND swatchLabel_ = nullptr, swatch_ = nullptr, swatchNote_ = nullptr;
+    std::vector<HWND> keyLabels_, keyNotes_;
+    COLORREF customColours_[16] = {};        // the colour dialog's own, kept between openings
+};
+
+}  // namespace player

@@ -1,0 +1,41 @@
+#include "player/panel/Performance.h"
+
+namespace player {
+
+Performance::Performance(const std::vector<PanelRow>& rows) : waiting_(rows.size()) {
+    for (const PanelRow& row : rows) {
+        bool trigger = row.kind == ControlKind::Trigger;
+        inForce_.push_back(trigger ? 0 : row.defaultValue);
+        lastsOneTick_.push_back(trigger);
+    }
+}
+
+void Performance::Change(int index, int32_t value) {
+    std::lock_guard<std::mutex> hold(lock_);
+    waiting_[index] = value;
+}
+
+std::vector<int32_t> Performance::ValuesInForce() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<int32_t> values = inForce_;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (waiting_[i]) values[i] = *waiting_[i];
+    return values;
+}
+
+SongRow Performance::NextTick(const SongRow& songRow) {
+    SongRow row = songRow;
+    row.resize(inForce_.size());
+    std::lock_guard<std::mutex> hold(lock_);
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (waiting_[i]) row[i] = waiting_[i];
+        waiting_[i].reset();
+        if (row[i])
+            inForce_[i] = *row[i];
+        else if (lastsOneTick_[i])
+            inForce_[i] = 0;
+    }
+    return row;
+}
+
+}  // namespace player

@@ -1,0 +1,44 @@
+// Where the changes by hand meet the ticks. The panel, on the UI thread,
+// queues values for the next tick; the tick thread lays them over the song's
+// row of that tick before the row is written into the machine, so the machine
+// gets them as the host delivers a value: once, every other cell empty, to be
+// latched like a pattern's. The panel reads back the values in force to show
+// them. One lock guards the queue and the values in force, held only around
+// a copy, never across a Tick.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "player/panel/ParameterTable.h"
+#include "player/song/Song.h"
+
+namespace player {
+
+class Performance {
+public:
+    // Before a tick delivers anything the machine holds each parameter's default.
+    explicit Performance(const std::vector<PanelRow>& rows);
+
+    // UI thread: `value` goes to parameter `index` on the next tick, over the
+    // song's cell of that tick. A later change before that tick replaces it.
+    void Change(int index, int32_t value);
+
+    // UI thread: each parameter's value in force: the change by hand waiting
+    // for the next tick, else the latest value delivered. A trigger's is what
+    // the latest tick delivered, or 0.
+    std::vector<int32_t> ValuesInForce() const;
+
+    // Tick thread: the row to write into the machine on this tick, `songRow`
+    // (empty: no song) with the changes by hand since the last tick over it.
+    SongRow NextTick(const SongRow& songRow);
+
+private:
+    mutable std::mutex lock_;
+    SongRow waiting_;                  // the changes by hand for the next tick
+    std::vector<int32_t> inForce_;     // as the machine latched them
+    std::vector<bool> lastsOneTick_;   // the triggers: 0 after a tick without one
+};
+
+}  // namespace player
