@@ -79,6 +79,13 @@ int main(int argc, char** argv) {
     player::Song song;
     if (!options.songPath.empty() && !LoadSongToPlay(options, library.Description(), song)) return kBrokenSong;
     if (!options.captureDir.empty() && !MakeCaptureFolder(options.captureDir, error)) return Fail(error, 1);
+    // With --record, what is played is recorded from the first tick on; a file
+    // that cannot be written is refused before anything plays.
+    std::string played = options.songPath.empty() ? "ticks without a song" : "the song " + options.songPath;
+    player::Recording take(player::SongColumnsOf(library.Description()),
+                           std::string(library.Description().name) + ", " + played +
+                               " and changes by hand in the player's window");
+    if (!options.recordPath.empty() && !take.Start(options.recordPath, error)) return Fail(error, 1);
 
     host::HostCallbacks callbacks;
     host::HostedMachine machine(library, callbacks);
@@ -88,16 +95,19 @@ int main(int argc, char** argv) {
     player::Performance performance(player::PanelRowsOf(library.Description()));
     // The --set values reach the first tick as changes by hand.
     for (const player::ParameterValue& value : firstValues) performance.Change(value.index, value.value);
-    player::PlayerWindow window(machine, library.Description(), performance);
+    player::PlayerWindow window(machine, library.Description(), performance, take);
     if (!window.Create(error)) return Fail(error, 1);
 
     player::Stopwatch clock;
     player::TimingCollector tickTimes;  // tick thread only, read once it has stopped
     // The song row last played: written by the tick thread, read by the UI thread's frames.
     std::atomic<size_t> rowPlayed{0};
-    // Tick thread: writes the row's values with the changes by hand over them, and ticks.
-    auto playRow = [&](const player::SongRow& row) {
-        player::WriteRow(machine, performance.NextTick(row));
+    // Tick thread: writes the row's values with the changes by hand over them,
+    // records them, and ticks.
+    auto playRow = [&](const player::SongRow& songRow, const player::Tempo& tempo) {
+        player::SongRow row = performance.NextTick(songRow);
+        player::WriteRow(machine, row);
+        take.Write(row, tempo);
         player::Stopwatch tick;
         machine.Tick();
         tickTimes.Add(tick.Seconds() * 1000);
@@ -105,11 +115,12 @@ int main(int argc, char** argv) {
     std::optional<player::SongPlayer> songPlayer;
     std::function<double(double)> advance;
     if (song.rows.empty()) {
-        advance = player::SteadyTicks([&] { playRow({}); }, options.tickMs / 1000.0);
+        player::Tempo steady = player::NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
+        advance = player::SteadyTicks([&, steady] { playRow({}, steady); }, options.tickMs / 1000.0);
     } else {
         songPlayer.emplace(song, [&](const player::SongRow& row) {
             size_t number = songPlayer->NextRow();  // the row now playing
-            playRow(row);
+            playRow(row, player::TempoAt(song, number));
             rowPlayed = number;
         });
         advance = [&](double now) { return songPlayer->Advance(now); };
@@ -135,6 +146,10 @@ int main(int argc, char** argv) {
              [&](MSG& message) { return window.PreTranslate(message); }});
     }
     double runSeconds = clock.Seconds();
+    take.Stop();
+    player::Recording::Status taken = take.Look();
+    if (!taken.path.empty()) std::printf("recorded %zu ticks to %s\n", taken.ticks, taken.path.c_str());
+    if (!taken.error.empty()) exitCode = 1;  // said on stderr when it happened
     if (measured) recorder.Finish();
     if (!recorder.Error().empty()) return Fail(recorder.Error(), 1);
     if (!options.captureDir.empty())

@@ -10,7 +10,7 @@ const char kUsage[] =
     "usage: glintwheel-host [--dll PATH] [--info] [--set NAME=VALUE]... [--video SETTING]...\n"
     "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
     "                       [--song FILE [--scene-seconds N]] [--frames N] [--capture DIR [--capture-every K]]\n"
-    "                       [--contact-sheet FILE] [--stats] [--help]\n"
+    "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
     "\n"
     "  --dll PATH            the machine library (default Gear/Generators/Glintwheel.dll)\n"
     "  --info                print the machine's description and exit\n"
@@ -27,6 +27,7 @@ const char kUsage[] =
     "  --contact-sheet FILE  write one PNG with a frame from the middle of each scene of the song,\n"
     "                        then end\n"
     "  --stats               print frame and tick timings at the end\n"
+    "  --record FILE         write every tick played (the song's and the window's values) as a song file\n"
     "  --help                show this text\n"
     "\n"
     "Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song.\n";
@@ -140,6 +141,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.contactSheetPath = value;
         } else if (argument == "--stats") {
             options.showStats = true;
+        } else if (argument == "--record") {
+            if (!needValue()) return false;
+            options.recordPath = value;
         } else {
             error = "unknown option " + argument;
             return false;

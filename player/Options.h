@@ -34,6 +34,7 @@ struct Options {
     uint64_t captureEvery = 1;
     std::string contactSheetPath;  // empty: no contact sheet
     bool showStats = false;
+    std::string recordPath;  // empty: nothing recorded from the start
 };
 
 // Parses the arguments after the program name. On a bad argument returns false

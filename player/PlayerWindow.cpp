@@ -1,5 +1,9 @@
 #include "player/PlayerWindow.h"
 
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdio>
 #include <sstream>
 
 #include "player/DisplayLookup.h"
@@ -13,6 +17,11 @@ constexpr int32_t kFirstSubMenuItem = 256;  // item k of a submenu arrives as 25
 constexpr unsigned char kBullet = 0x95;     // marks the items in force
 constexpr UINT_PTR kFollowTimer = 1;        // moves the controls to the values in force
 constexpr UINT kFollowMs = 40;
+// The player's own menu item, numbered clear of the machine's commands (0 up
+// to its entry count, 256 up for submenu items).
+constexpr UINT_PTR kRecordItem = 0x7000;
+const char kRecordText[] = "Record";
+const char kStopText[] = "Stop recording";
 
 // The system's font for dialogs, which the controls are drawn with.
 HFONT MessageFont() {
@@ -33,8 +42,8 @@ SIZE WindowSizeFor(SIZE client) {
 }  // namespace
 
 PlayerWindow::PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description,
-                           Performance& performance)
-    : machine_(machine), description_(description), panel_(description, performance) {}
+                           Performance& performance, Recording& recording)
+    : machine_(machine), description_(description), panel_(description, performance), recording_(recording) {}
 
 // A run that ends with the window open (a frame limit) closes it as the user would.
 PlayerWindow::~PlayerWindow() {
@@ -59,13 +68,22 @@ bool PlayerWindow::Create(std::string& error) {
     }
     font_ = MessageFont();
     panel_.Create(window_, font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
-    SIZE size = WindowSizeFor(panel_.MinimumSize());
+    statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                                 window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowRecordingStatus();
+    SIZE size = WindowSizeFor(ClientSizeFor(panel_.MinimumSize()));
     SetWindowPos(window_, nullptr, 0, 0, size.cx + size.cx / 4, size.cy, SWP_NOMOVE | SWP_NOZORDER);
     SetTimer(window_, kFollowTimer, kFollowMs, nullptr);
     ShowWindow(window_, SW_SHOW);
     SetFocus(panel_.FirstControl());
     SetForegroundWindow(window_);
     return true;
+}
+
+SIZE PlayerWindow::ClientSizeFor(SIZE panel) const {
+    RECT bar = {};
+    if (statusBar_) GetWindowRect(statusBar_, &bar);
+    return {panel.cx, panel.cy + (bar.bottom - bar.top)};
 }
 
 // One menu entry per line of the command list: "/Name" is a submenu whose
@@ -84,6 +102,7 @@ HMENU PlayerWindow::BuildMenu() {
             if (entry == "Display") displayCommand_ = static_cast<int32_t>(number);
         }
     }
+    AppendMenuA(bar, MF_STRING, kRecordItem, kRecordText);
     return bar;
 }
 
@@ -101,6 +120,56 @@ void PlayerWindow::FillSubMenu(HMENU popup, int32_t number) {
         std::string label = text.substr(text.find_first_not_of(" \x95"));
         AppendMenuA(popup, MF_STRING | (marked ? MF_CHECKED : MF_UNCHECKED), kFirstSubMenuItem + k, label.c_str());
     }
+}
+
+void PlayerWindow::RecordOrStop() {
+    if (recording_.Look().recording) {
+        recording_.Stop();
+    } else {
+        char path[MAX_PATH] = {};
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        std::snprintf(path, sizeof path, "take-%04d%02d%02d-%02d%02d%02d.song", now.wYear, now.wMonth, now.wDay,
+                      now.wHour, now.wMinute, now.wSecond);
+        OPENFILENAMEA dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = window_;
+        dialog.lpstrFilter = "Songs (*.song)\0*.song\0All files\0*.*\0";
+        dialog.lpstrFile = path;
+        dialog.nMaxFile = sizeof path;
+        dialog.lpstrDefExt = "song";
+        dialog.lpstrTitle = "Record to a song file";
+        dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+        if (!GetSaveFileNameA(&dialog)) return;
+        std::string error;
+        if (!recording_.Start(path, error))
+            MessageBoxA(window_, error.c_str(), "Cannot record", MB_OK | MB_ICONERROR);
+    }
+    ShowRecordingStatus();
+}
+
+void PlayerWindow::ShowRecordingStatus() {
+    Recording::Status status = recording_.Look();
+    if (recordingShown_ && status.recording == recordingShown_->recording && status.ticks == recordingShown_->ticks &&
+        status.error == recordingShown_->error && status.path == recordingShown_->path)
+        return;
+    std::string text;
+    if (status.recording)
+        text = "Recording to " + status.path + ": " + std::to_string(status.ticks) + " ticks";
+    else if (!status.error.empty())
+        text = "The recording stopped: " + status.error + "; the " + std::to_string(status.ticks) +
+               " ticks before are kept";
+    else if (!status.path.empty())
+        text = "Recorded " + std::to_string(status.ticks) + " ticks to " + status.path;
+    else
+        text = "Record, in the menu, writes what is played to a song file";
+    SendMessageA(statusBar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (!recordingShown_ || status.recording != recordingShown_->recording) {
+        ModifyMenuA(GetMenu(window_), kRecordItem, MF_BYCOMMAND | MF_STRING, kRecordItem,
+                    status.recording ? kStopText : kRecordText);
+        DrawMenuBar(window_);
+    }
+    recordingShown_ = status;
 }
 
 LRESULT CALLBACK PlayerWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -154,14 +223,18 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE:
             panel_.Layout(LOWORD(lParam));
+            if (statusBar_) SendMessageA(statusBar_, WM_SIZE, 0, 0);
             return 0;
         case WM_GETMINMAXINFO: {
-            SIZE least = WindowSizeFor(panel_.MinimumSize());
+            SIZE least = WindowSizeFor(ClientSizeFor(panel_.MinimumSize()));
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
             return 0;
         }
         case WM_TIMER:
-            if (wParam == kFollowTimer) panel_.ShowValuesInForce();
+            if (wParam == kFollowTimer) {
+                panel_.ShowValuesInForce();
+                ShowRecordingStatus();
+            }
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE && IsChild(window_, GetFocus())) lastFocus_ = GetFocus();
@@ -174,7 +247,11 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (reinterpret_cast<HMENU>(wParam) == subMenus_[k]) FillSubMenu(subMenus_[k], k);
             return 0;
         case WM_COMMAND:
-            if (HIWORD(wParam) == 0 && lParam == 0) machine_.Command(LOWORD(wParam));  // from the menu
+            if (HIWORD(wParam) != 0 || lParam != 0) return 0;  // not from the menu
+            if (LOWORD(wParam) == kRecordItem)
+                RecordOrStop();
+            else
+                machine_.Command(LOWORD(wParam));
             return 0;
         case WM_CLOSE:
             // Close the display through its own close path first: it is owned

@@ -5,20 +5,22 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "player/host/MachineHost.h"
 #include "player/panel/ParameterPanel.h"
 #include "player/panel/Performance.h"
+#include "player/panel/Recording.h"
 
 namespace player {
 
 class PlayerWindow {
 public:
-    // `machine` and `performance` must outlive the window.
+    // `machine`, `performance` and `recording` must outlive the window.
     PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description,
-                 Performance& performance);
+                 Performance& performance, Recording& recording);
     ~PlayerWindow();
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;
@@ -34,17 +36,27 @@ public:
     // when the message was handled and must not be dispatched.
     bool PreTranslate(MSG& message);
 
+    // The menu's Record item: asks for a file and starts a recording, or stops
+    // the one running.
+    void RecordOrStop();
+    // Shows the recording's state in the status bar and the menu.
+    void ShowRecordingStatus();
+
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     HMENU BuildMenu();
     void FillSubMenu(HMENU popup, int32_t number);
     bool HandleKey(const MSG& message);
+    SIZE ClientSizeFor(SIZE panel) const;
 
     host::HostedMachine& machine_;
     const host::MachineDescription& description_;
     ParameterPanel panel_;
+    Recording& recording_;
+    std::optional<Recording::Status> recordingShown_;  // none until first shown
     HWND window_ = nullptr;
+    HWND statusBar_ = nullptr;
     HFONT font_ = nullptr;
     HWND lastFocus_ = nullptr;     // the control to give the focus back to when the window is active again
     std::vector<HMENU> subMenus_;  // entry k: submenu number k of the command list

@@ -62,7 +62,7 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
     GetTextMetricsA(context, &text);
     metrics_.rowHeight = std::max<int>(26, text.tmHeight + 12);
     metrics_.keyLineHeight = text.tmHeight + 4;
-    metrics_.valueWidth = TextWidth(context, "0000") + kGap;
+    metrics_.valueWidth = TextWidth(context, "0000") + 2 * kGap;
     for (const PanelRow& row : rows_) {
         metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, row.name) + kGap);
         metrics_.descriptionWidth = std::max(metrics_.descriptionWidth, TextWidth(context, row.description));

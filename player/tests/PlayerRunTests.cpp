@@ -105,6 +105,16 @@ TEST(PlayerRunTest, ABadOptionGivesTheUsageAndExitCode2) {
     }
 }
 
+TEST(PlayerRunTest, HelpListsTheOptionsAndTheKeysOfThePlayersWindow) {
+    PlayerRun run("--help", "player-errors.txt");
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(WaitForExit(run), 0);
+    std::string help = ReadFile("player-output.txt");
+    for (const char* line : {"  --record FILE ", "Keys in the player's window:\n", "  0 to 6      Mode",
+                             "  Space, Z    fire Trigger1\n", "  V           fire Trigger4\n", "  D           open"})
+        EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+}
+
 TEST(PlayerRunTest, TheDisplayOpensFromTheCommandLineAndEndsTheRunWhenItCloses) {
     PlayerRun run("--set Red=0x80 --set Green=64 --command display --exit-with-display --tick-ms 20",
                           "player-errors.txt");
@@ -231,6 +241,49 @@ TEST(PlayerRunTest, ASongTicksWithTheDisplayClosed) {
     EXPECT_EQ(frames, 0u);
     EXPECT_GE(ticks, 20u);
     std::remove("run-test.song");
+}
+
+// --record: the file is refused before anything plays if it cannot be
+// written; else it holds every tick played, the --set values in the first.
+TEST(PlayerRunTest, RecordWritesEveryTickPlayedAndRefusesAFileItCannotWrite) {
+    PlayerRun refused("--record no-such-folder/take.song --command display", "player-errors.txt");
+    ASSERT_TRUE(refused.started);
+    EXPECT_EQ(WaitForExit(refused), 1);
+    EXPECT_NE(ReadFile("player-errors.txt").find("no-such-folder/take.song: cannot write the song"),
+              std::string::npos)
+        << ReadFile("player-errors.txt");
+
+    WriteSong("run-test.song", "tempo 500 32\n01 0100\n02\n");
+    std::remove("run-test-take.song");
+    PlayerRun run("--song run-test.song --set Red=0x40 --record run-test-take.song", "player-errors.txt");
+    ASSERT_TRUE(run.started);
+    HWND main = WaitForWindow(run, "GlintwheelPlayer");
+    ASSERT_NE(main, nullptr);
+    Sleep(300);  // ticks go on in the player
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForExit(run), 0) << ReadFile("player-errors.txt");
+    std::string output = ReadFile("player-output.txt");
+    size_t ticks = 0;
+    size_t recordedAt = output.find("recorded ");
+    ASSERT_NE(recordedAt, std::string::npos) << output;
+    ASSERT_EQ(std::sscanf(output.c_str() + recordedAt, "recorded %zu ticks to run-test-take.song", &ticks), 1);
+
+    std::string take = ReadFile("run-test-take.song");
+    EXPECT_NE(take.find("# from QVR Glintwheel, the song run-test.song and changes by hand"), std::string::npos)
+        << take;
+    std::remove("run-test-take.song");
+    std::remove("run-test.song");
+    // The song's Mode and Param1, and Red from --set, on the first tick; then the song's rows as they come.
+    EXPECT_NE(take.find("tempo 500 32\n"
+                        "  01 0100 .... .... .... .. .. .. .. . . . . 40 .. ..\n"
+                        "  02 .... .... .... .... .. .. .. .. . . . . .. .. ..\n"
+                        "  01 0100 .... .... .... .. .. .. .. . . . . .. .. ..\n"),
+              std::string::npos)
+        << take;
+    size_t rows = 0;
+    for (size_t at = take.find("\n  "); at != std::string::npos; at = take.find("\n  ", at + 1)) ++rows;
+    EXPECT_EQ(rows, ticks);
+    EXPECT_GE(ticks, 20u);
 }
 
 // Frame numbers count from 1; the K-th, 2K-th... frames are written. The

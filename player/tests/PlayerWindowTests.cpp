@@ -10,6 +10,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -28,7 +31,8 @@ protected:
         machine.emplace(library, callbacks);
         machine->Init();
         performance.emplace(player::PanelRowsOf(library.Description()));
-        window.emplace(*machine, library.Description(), *performance);
+        recording.emplace(player::SongColumnsOf(library.Description()), "the window's tests");
+        window.emplace(*machine, library.Description(), *performance, *recording);
         ASSERT_TRUE(window->Create(error)) << error;
     }
 
@@ -71,9 +75,15 @@ protected:
     }
 
     // One tick as the player plays it: the song's row with the hand's changes
-    // over it written into the machine, then Tick. Returns the block as Tick found it.
-    std::vector<int32_t> PlayTick(const player::SongRow& songRow = {}) {
-        player::WriteRow(*machine, performance->NextTick(songRow));
+    // over it written into the machine and recorded, then Tick. Returns the
+    // block as Tick found it.
+    std::vector<int32_t> PlayTick(const player::SongRow& songRow = {}, const player::Tempo& tempo = {120, 4}) {
+        player::SongRow row = performance->NextTick(songRow);
+        player::WriteRow(*machine, row);
+        recording->Write(row, tempo);
+        return TickWithBlock();
+    }
+    std::vector<int32_t> TickWithBlock() {
         std::vector<int32_t> block;
         for (int i = 0; i < library.Description().numGlobalParameters; ++i) block.push_back(machine->Parameter(i));
         machine->Tick();
@@ -97,17 +107,21 @@ protected:
     host::HostCallbacks callbacks;
     std::optional<host::HostedMachine> machine;
     std::optional<player::Performance> performance;
+    std::optional<player::Recording> recording;
     std::optional<player::PlayerWindow> window;
 };
 
 TEST_F(PlayerWindowTest, TheVideoSubmenuShowsTheItemsInForceAsChecked) {
     HMENU menu = GetMenu(window->Window());
-    ASSERT_EQ(GetMenuItemCount(menu), 3);
+    // The machine's three entries, then the player's own Record.
+    ASSERT_EQ(GetMenuItemCount(menu), 4);
     char text[32] = {};
     GetMenuStringA(menu, 1, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "Display");
     GetMenuStringA(menu, 2, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "About");
+    GetMenuStringA(menu, 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Record");
 
     HMENU video = GetSubMenu(menu, 0);
     auto checked = [&](UINT item) { return (GetMenuState(video, item, MF_BYCOMMAND) & MF_CHECKED) != 0; };
@@ -258,6 +272,96 @@ TEST_F(PlayerWindowTest, TheControlsFollowTheSongAndAHandChangeHoldsUntilTheSong
     window->Panel().ShowValuesInForce();
     EXPECT_EQ(SendMessageA(Control("Red"), TBM_GETPOS, 0, 0), 0x10);
     EXPECT_EQ(ValueShown("Red"), "10");
+}
+
+// A folder of the test's own under the Wine prefix's temporary folder, removed with what is in it.
+struct ScratchFolder {
+    ScratchFolder() {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof temp, temp);
+        path = std::string(temp) + "glintwheel-recording-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
+    ScratchFolder scratch;
+    std::string path = scratch.path + "\\take.song";
+    std::string error;
+    ASSERT_TRUE(recording->Start(path, error)) << error;
+
+    // A scripted session: a song's rows, hands on the controls between them, a tempo change.
+    std::vector<std::vector<int32_t>> played;
+    played.push_back(PlayTick(SongRowWith("Mode", 1)));
+    MoveSlider("Param1", 0x03E8);
+    PressKey(VK_SPACE);
+    played.push_back(PlayTick(SongRowWith("Param5", 0x80)));
+    played.push_back(PlayTick());  // a tick that delivers nothing
+    ChooseFromList("Mode", 3);
+    MoveSlider("Blue", 0xFE);
+    Click("Trigger4");
+    played.push_back(PlayTick(SongRowWith("Mode", 2), {140, 6}));
+    MoveSlider("Red", 0x30);
+    played.push_back(PlayTick(SongRowWith("Red", 0x31), {140, 6}));
+    // Each row is in the file as soon as it is played.
+    player::SongParse sofar = player::ParseSong(ReadFile(path), path, player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(sofar.Ok()) << sofar.errors.front();
+    EXPECT_EQ(sofar.song.rows.size(), played.size());
+
+    // Stopped from the menu's Record item, which said Stop while it ran.
+    HMENU menu = GetMenu(window->Window());
+    UINT recordItem = GetMenuItemID(menu, GetMenuItemCount(menu) - 1);
+    char text[32] = {};
+    window->ShowRecordingStatus();
+    GetMenuStringA(menu, recordItem, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Stop recording");
+    SendMessageA(window->Window(), WM_COMMAND, recordItem, 0);
+    GetMenuStringA(menu, recordItem, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Record");
+    EXPECT_EQ(recording->Look().ticks, played.size());
+    PlayTick(SongRowWith("Mode", 6));  // not recorded
+
+    std::string file = ReadFile(path);
+    EXPECT_EQ(file.rfind("# Recorded by glintwheel-host on ", 0), 0u) << file;
+    EXPECT_NE(file.find("# from the window's tests\n"), std::string::npos) << file;
+    player::SongParse take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(take.Ok()) << take.errors.front();
+    EXPECT_EQ(take.song.tempo.beatsPerMinute, 120);
+    EXPECT_EQ(player::TempoAt(take.song, 3), (player::Tempo{140, 6}));
+    ASSERT_EQ(take.song.rows.size(), played.size());
+    for (size_t tick = 0; tick < played.size(); ++tick) {
+        player::WriteRow(*machine, take.song.rows[tick]);
+        EXPECT_EQ(TickWithBlock(), played[tick]) << "tick " << tick;
+    }
+}
+
+// As with --record: the recording runs before the window opens.
+TEST_F(PlayerWindowTest, AWindowOpenedDuringARecordingOffersToStopIt) {
+    ScratchFolder scratch;
+    std::string error;
+    ASSERT_TRUE(recording->Start(scratch.path + "\\take.song", error)) << error;
+    player::PlayerWindow second(*machine, library.Description(), *performance, *recording);
+    ASSERT_TRUE(second.Create(error)) << error;
+    HMENU menu = GetMenu(second.Window());
+    char text[32] = {};
+    GetMenuStringA(menu, GetMenuItemCount(menu) - 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Stop recording");
+    recording->Stop();
+}
+
+TEST_F(PlayerWindowTest, ARecordingThatCannotBeWrittenIsRefusedAtOnce) {
+    std::string error;
+    EXPECT_FALSE(recording->Start("no-such-folder\\take.song", error));
+    EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
+    EXPECT_FALSE(recording->Look().recording);
+    PlayTick(SongRowWith("Mode", 1));  // ticks go on unrecorded
 }
 
 }  // namespace
