@@ -16,8 +16,11 @@
 #include "player/PlayerWindow.h"
 #include "player/TickThread.h"
 #include "player/host/MachineHost.h"
+#include "player/hostsong/HostSongList.h"
+#include "player/hostsong/SongFile.h"
 #include "player/panel/PanelKeys.h"
 #include "player/song/SongPlayer.h"
+#include "player/song/SongWriter.h"
 
 namespace {
 
@@ -34,18 +37,51 @@ int UsageError(const std::string& error) {
 }
 
 // The song to play, cut down to a tour of its scenes if asked; every error
-// goes to stderr.
+// and note goes to stderr.
 bool LoadSongToPlay(const player::Options& options, const host::MachineDescription& description,
                     player::Song& song) {
-    player::SongParse parse = player::LoadSong(options.songPath, player::SongColumnsOf(description));
-    for (const std::string& error : parse.errors) std::fprintf(stderr, "%s\n", error.c_str());
-    if (!parse.Ok()) return false;
-    song = parse.song;
+    player::hostsong::SongFileLoad load =
+        player::hostsong::LoadSongFile(options.songPath, options.machineName, description);
+    for (const std::string& note : load.notes) std::fprintf(stderr, "glintwheel-host: note: %s\n", note.c_str());
+    for (const std::string& error : load.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!load.Ok()) return false;
+    song = std::move(load.song);
     if (options.sceneSeconds > 0) {
         double rowsPerScene = options.sceneSeconds / player::TickSeconds(song.tempo);
         song = player::SceneTour(song, static_cast<size_t>(rowsPerScene + 0.5));
     }
     return true;
+}
+
+// --list: what the host's song holds, on stdout.
+int ListSong(const std::string& path, const host::MachineDescription& description) {
+    player::hostsong::HostSongRead read;
+    if (player::hostsong::IsHostSongFile(path))
+        read = player::hostsong::LoadHostSong(path, description);
+    else
+        read.error = path + ": not a song saved by the host, which is what --list reads";
+    if (!read.Ok()) {
+        std::fprintf(stderr, "%s\n", read.error.c_str());
+        return kBrokenSong;
+    }
+    std::fputs(player::hostsong::ListHostSong(read.song, path).c_str(), stdout);
+    for (const std::string& note : read.song.notes) std::printf("note: %s\n", note.c_str());
+    return 0;
+}
+
+// --convert: the song's part in the player's own format.
+int ConvertSong(const player::Options& options, const host::MachineDescription& description,
+                const player::Song& song) {
+    std::vector<std::string> comments = {"converted from " + options.songPath};
+    if (!options.machineName.empty()) comments.push_back("the part of " + options.machineName);
+    if (song.loopStart > 0 || player::LoopEnd(song) < song.rows.size())
+        comments.push_back("the song repeats rows " + std::to_string(song.loopStart) + " to " +
+                           std::to_string(player::LoopEnd(song) - 1) + " when it loops");
+    std::string error;
+    if (!player::WriteSong(options.convertPath, song, player::SongColumnsOf(description), comments, error))
+        return Fail(error, 1);
+    std::printf("wrote %zu rows to %s\n", song.rows.size(), options.convertPath.c_str());
+    return 0;
 }
 
 bool MakeCaptureFolder(const std::string& path, std::string& error) {
@@ -76,8 +112,10 @@ int main(int argc, char** argv) {
     if (!player::ResolveSettings(options.settings, library.Description(), firstValues, error))
         return UsageError(error);
     // A broken song is refused before anything plays.
+    if (options.listSong) return ListSong(options.songPath, library.Description());
     player::Song song;
     if (!options.songPath.empty() && !LoadSongToPlay(options, library.Description(), song)) return kBrokenSong;
+    if (!options.convertPath.empty()) return ConvertSong(options, library.Description(), song);
     if (!options.captureDir.empty() && !MakeCaptureFolder(options.captureDir, error)) return Fail(error, 1);
     // With --record, what is played is recorded from the first tick on; a file
     // that cannot be written is refused before anything plays.

@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace player {
 
 const char kUsage[] =
     "usage: glintwheel-host [--dll PATH] [--info] [--set NAME=VALUE]... [--video SETTING]...\n"
     "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
-    "                       [--song FILE [--scene-seconds N]] [--frames N] [--capture DIR [--capture-every K]]\n"
+    "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
+    "                       [--frames N] [--capture DIR [--capture-every K]]\n"
     "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
     "\n"
     "  --dll PATH            the machine library (default Gear/Generators/Glintwheel.dll)\n"
@@ -19,7 +21,12 @@ const char kUsage[] =
     "  --command NAME        display or about, issued at start after the --video settings before it\n"
     "  --exit-with-display   end when the display window closes\n"
     "  --tick-ms N           the tick length in milliseconds without a song (default 119)\n"
-    "  --song FILE           play the song at its tempo, one row a tick, from the top again at its end\n"
+    "  --song FILE           play the song at its tempo, one row a tick, from the top again at its end;\n"
+    "                        a song saved by the host plays one Glintwheel's part and repeats its loop\n"
+    "  --machine NAME        the Glintwheel of the host's song to play (default: the first)\n"
+    "  --list                print the host's song: tempo, length, loop, machines, and each\n"
+    "                        Glintwheel's patterns and sequence; then end\n"
+    "  --convert OUT.song    write the song's part in the player's own format, then end\n"
     "  --scene-seconds N     play only the first N seconds of each scene of the song\n"
     "  --frames N            end after N frames of the display\n"
     "  --capture DIR         write frames of the display as PNG files into DIR\n"
@@ -30,7 +37,7 @@ const char kUsage[] =
     "  --record FILE         write every tick played (the song's and the window's values) as a song file\n"
     "  --help                show this text\n"
     "\n"
-    "Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song.\n";
+    "Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song or no part to play.\n";
 
 namespace {
 
@@ -124,6 +131,14 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         } else if (argument == "--song") {
             if (!needValue()) return false;
             options.songPath = value;
+        } else if (argument == "--machine") {
+            if (!needValue()) return false;
+            options.machineName = value;
+        } else if (argument == "--list") {
+            options.listSong = true;
+        } else if (argument == "--convert") {
+            if (!needValue()) return false;
+            options.convertPath = value;
         } else if (argument == "--scene-seconds") {
             if (!needValue() || !ParseCount(argument, value, 1, 3600, "seconds", options.sceneSeconds, error))
                 return false;
@@ -148,6 +163,17 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             error = "unknown option " + argument;
             return false;
         }
+    }
+    for (auto [given, option] : {std::pair{!options.machineName.empty(), "--machine"},
+                                 {options.listSong, "--list"}, {!options.convertPath.empty(), "--convert"}}) {
+        if (given && options.songPath.empty()) {
+            error = std::string(option) + " needs a --song";
+            return false;
+        }
+    }
+    if (options.listSong && !options.convertPath.empty()) {
+        error = "--list and --convert each end the run: give one of them";
+        return false;
     }
     if (options.sceneSeconds > 0 && options.songPath.empty()) {
         error = "--scene-seconds needs a --song";

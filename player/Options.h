@@ -27,6 +27,11 @@ struct Options {
     // song brings its own tempo.
     int tickMs = 119;
     std::string songPath;  // empty: ticks carry no values
+    // Of a song saved by the host: the instance of the machine to play (empty:
+    // the first), whether to list the song and end, where to convert it to.
+    std::string machineName;
+    bool listSong = false;
+    std::string convertPath;  // empty: no conversion
     // Play only the first this many seconds of each scene of the song; 0: all of it.
     int sceneSeconds = 0;
     uint64_t frameLimit = 0;  // end after this many display frames; 0: no limit

@@ -247,6 +247,19 @@ Tempo TempoAt(const Song& song, size_t row) {
     return later == song.tempoChanges.begin() ? song.tempo : std::prev(later)->tempo;
 }
 
+double SecondsBefore(const Song& song, size_t row) {
+    double seconds = 0;
+    size_t from = 0;
+    Tempo tempo = song.tempo;
+    for (const TempoChange& change : song.tempoChanges) {
+        if (change.row >= row) break;
+        seconds += (change.row - from) * TickSeconds(tempo);
+        from = change.row;
+        tempo = change.tempo;
+    }
+    return seconds + (row - from) * TickSeconds(tempo);
+}
+
 size_t LoopEnd(const Song& song) { return std::min(song.loopEnd, song.rows.size()); }
 
 double TickSeconds(const Tempo& tempo) { return 60.0 / (tempo.beatsPerMinute * tempo.ticksPerBeat); }

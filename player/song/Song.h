@@ -61,6 +61,9 @@ struct Song {
 // The tempo that row `row` plays at.
 Tempo TempoAt(const Song& song, size_t row);
 
+// How long the rows before row `row` last, each at its own tempo.
+double SecondsBefore(const Song& song, size_t row);
+
 // The row after the loop's last: loopEnd, or the row count if that is less.
 size_t LoopEnd(const Song& song);
 

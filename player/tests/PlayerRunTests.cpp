@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "player/host/MachineHost.h"
+#include "player/tests/HostSongMaker.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
@@ -375,6 +378,68 @@ TEST(PlayerRunTest, ASongPlaysItsColoursAndScenesIntoTheFramesAndTheContactSheet
     std::filesystem::remove_all(folder);
     std::remove("run-test-sheet.png");
     std::remove("run-test.song");
+}
+
+// A host song with one Glintwheel whose saved colour is dark orange, and one
+// with none: listed, converted, played and refused.
+TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
+    host::MachineLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
+    const std::vector<player::hostsong::Parameter> layout = player::hostsong::LayoutOf(library.Description());
+    player::SongAdditions additions;
+    player::MadeInstance glint;
+    glint.name = "Glint";
+    glint.saved = player::GlintwheelRow({{13, 0x80}, {14, 64}}, layout);
+    glint.patterns = {{"flash", {player::GlintwheelRow({{9, 1}}, layout)}}};
+    glint.tracks = {{{0, 0x10}, {16, 0x10}}};
+    additions.instances = {glint};
+    const std::string songs = GLINTWHEEL_BMX_DIR;
+    player::WriteBytes("run-test.bmx", player::AddToSong(player::ReadBytes(songs + "/buzz1.bmx"), additions, layout));
+    player::WriteBytes("run-test-other.bmx", player::ReadBytes(songs + "/buzz2.bmx"));
+
+    PlayerRun list("--song run-test.bmx --list", "player-errors.txt");
+    ASSERT_TRUE(list.started);
+    EXPECT_EQ(WaitForExit(list), 0) << ReadFile("player-errors.txt");
+    EXPECT_NE(ReadFile("player-output.txt").find("  \"Glint\": generator, library \"Glintwheel\"\n"
+                                                 "    patterns: \"flash\" (1 rows)\n"
+                                                 "    sequence: 0 \"flash\", 16 \"flash\"\n"),
+              std::string::npos)
+        << ReadFile("player-output.txt");
+
+    PlayerRun convert("--song run-test.bmx --convert run-test.song", "player-errors.txt");
+    ASSERT_TRUE(convert.started);
+    EXPECT_EQ(WaitForExit(convert), 0) << ReadFile("player-errors.txt");
+    EXPECT_EQ(ReadFile("player-output.txt"), "wrote 64 rows to run-test.song\n");
+    std::string converted = ReadFile("run-test.song");
+    EXPECT_EQ(converted.rfind("# converted from run-test.bmx\n", 0), 0u) << converted;
+    EXPECT_NE(converted.find("tempo 125 8\n  .. .... .... .... .... .. .. .. .. 1 . . . 80 40 ..\n  .."),
+              std::string::npos)
+        << converted;
+
+    PlayerRun play("--song run-test.bmx --command display --exit-with-display", "player-errors.txt");
+    ASSERT_TRUE(play.started);
+    HWND display = WaitForWindow(play, "OpenGL");
+    ASSERT_NE(display, nullptr) << ReadFile("player-errors.txt");
+    COLORREF shown = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000 && shown != RGB(0x80, 64, 0); Sleep(20)) {
+        HDC context = GetDC(display);
+        shown = GetPixel(context, 320, 240);
+        ReleaseDC(display, context);
+    }
+    EXPECT_EQ(shown, RGB(0x80, 64, 0));
+    PostMessageA(display, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(WaitForExit(play), 0);
+
+    PlayerRun none("--song run-test-other.bmx", "player-errors.txt");
+    ASSERT_TRUE(none.started);
+    EXPECT_EQ(WaitForExit(none), 3);
+    EXPECT_EQ(ReadFile("player-errors.txt").rfind("run-test-other.bmx: the song holds no Glintwheel machine; its "
+                                                  "machines are \"Master\" (master), \"ErsKick\"",
+                                                  0),
+              0u)
+        << ReadFile("player-errors.txt");
+    for (const char* path : {"run-test.bmx", "run-test-other.bmx", "run-test.song"}) std::remove(path);
 }
 
 }  // namespace

@@ -1,0 +1,245 @@
+#include "player/hostsong/HostPart.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace player::hostsong {
+namespace {
+
+constexpr int kMinBeatsPerMinute = 16, kMaxBeatsPerMinute = 512;
+constexpr int kMinTicksPerBeat = 1, kMaxTicksPerBeat = 32;
+
+void NoteOnce(std::vector<std::string>& notes, const std::string& note) {
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+}
+
+std::string Hex(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+    return text;
+}
+
+// What one sequence track makes a machine play: pattern `pattern` from tick
+// `start`, up to the song end or the next event that counts.
+struct Placement {
+    uint32_t start;
+    const Pattern* pattern;  // null for mute, break and thru: nothing plays
+};
+
+// The events of `track` that mean something for the player; the others are
+// skipped, each kind named once in a note.
+std::vector<Placement> Placements(const HostSong& song, const SequenceTrack& track, std::vector<std::string>& notes) {
+    const Machine& machine = song.machines[track.machine];
+    std::vector<Placement> placements;
+    for (const SequenceEvent& event : track.events) {
+        if (event.code == kMuteCode || event.code == kBreakCode || event.code == kThruCode) {
+            placements.push_back({event.tick, nullptr});
+        } else if (event.code < kFirstPatternCode) {
+            NoteOnce(notes, "sequence code " + std::to_string(event.code) +
+                                " has no known meaning: skipped (first at tick " + std::to_string(event.tick) +
+                                " of " + Quoted(machine.name) + ")");
+        } else if (event.code - kFirstPatternCode >= machine.patterns.size()) {
+            NoteOnce(notes, "the sequence of " + Quoted(machine.name) + " plays pattern " +
+                                std::to_string(event.code - kFirstPatternCode) + ", but the machine has " +
+                                std::to_string(machine.patterns.size()) + ": skipped");
+        } else {
+            placements.push_back({event.tick, &machine.patterns[event.code - kFirstPatternCode]});
+        }
+    }
+    return placements;
+}
+
+// Calls `play(tick, pattern, row)` for every pattern row that machine
+// `machine` receives before the song end, one sequence track after another
+// in song order, so that at one tick a later track's row comes last.
+void ForEachRowPlayed(const HostSong& song, size_t machine, std::vector<std::string>& notes,
+                      const std::function<void(uint32_t, const Pattern&, size_t)>& play) {
+    for (const SequenceTrack& track : song.sequence) {
+        if (track.machine != machine) continue;
+        std::vector<Placement> placements = Placements(song, track, notes);
+        for (size_t i = 0; i < placements.size(); ++i) {
+            if (!placements[i].pattern) continue;
+            uint64_t start = placements[i].start;
+            uint64_t end = i + 1 < placements.size() ? placements[i + 1].start : song.songEnd;
+            end = std::min<uint64_t>({end, song.songEnd, start + placements[i].pattern->rows});
+            for (uint64_t tick = start; tick < end; ++tick)
+                play(static_cast<uint32_t>(tick), *placements[i].pattern, static_cast<size_t>(tick - start));
+        }
+    }
+}
+
+int IndexOf(const std::vector<Parameter>& parameters, const std::string& name) {
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (parameters[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& notes, std::string& error) {
+    const Machine& master = song.machines[0];
+    int bpm = IndexOf(master.globals, "BPM"), tpb = IndexOf(master.globals, "TPB");
+    if (bpm < 0 || tpb < 0) {
+        error = "the master's parameters have no BPM and TPB: the song's tempo is unknown";
+        return false;
+    }
+    timing.tempo = {master.savedGlobals[bpm], master.savedGlobals[tpb]};
+    if (timing.tempo.beatsPerMinute < kMinBeatsPerMinute || timing.tempo.beatsPerMinute > kMaxBeatsPerMinute ||
+        timing.tempo.ticksPerBeat < kMinTicksPerBeat || timing.tempo.ticksPerBeat > kMaxTicksPerBeat) {
+        error = "the master's saved tempo, " + std::to_string(timing.tempo.beatsPerMinute) + " BPM and " +
+                std::to_string(timing.tempo.ticksPerBeat) + " ticks per beat, is outside 16 to 512 BPM and 1 to 32";
+        return false;
+    }
+    // Tick by tick, the BPM and TPB the master's patterns set; a later track's cell holds.
+    std::map<uint32_t, std::pair<int32_t, int32_t>> changes;
+    ForEachRowPlayed(song, 0, notes, [&](uint32_t tick, const Pattern& pattern, size_t row) {
+        const int32_t* cells = &pattern.globalCells[row * master.globals.size()];
+        auto& change = changes.emplace(tick, std::make_pair(-1, -1)).first->second;
+        if (cells[bpm] != master.globals[bpm].noValue) change.first = cells[bpm];
+        if (cells[tpb] != master.globals[tpb].noValue) change.second = cells[tpb];
+    });
+    timing.tempoChanges.clear();
+    Tempo tempo = timing.tempo;
+    for (const auto& [tick, change] : changes) {
+        auto [beats, ticks] = change;
+        if (beats >= 0 && (beats < kMinBeatsPerMinute || beats > kMaxBeatsPerMinute)) {
+            NoteOnce(notes, "the master's pattern sets " + std::to_string(beats) + " BPM at tick " +
+                                std::to_string(tick) + ", outside 16 to 512: ignored");
+            beats = -1;
+        }
+        if (ticks >= 0 && (ticks < kMinTicksPerBeat || ticks > kMaxTicksPerBeat)) {
+            NoteOnce(notes, "the master's pattern sets " + std::to_string(ticks) + " ticks per beat at tick " +
+                                std::to_string(tick) + ", outside 1 to 32: ignored");
+            ticks = -1;
+        }
+        if (beats >= 0) tempo.beatsPerMinute = beats;
+        if (ticks >= 0) tempo.ticksPerBeat = ticks;
+        if (tick == 0) {
+            timing.tempo = tempo;
+        } else if (tempo != TempoAt(timing, tick)) {
+            timing.tempoChanges.push_back({tick, tempo});
+        }
+    }
+    return true;
+}
+
+std::vector<size_t> GlintwheelInstances(const HostSong& song) {
+    std::vector<size_t> instances;
+    for (size_t i = 0; i < song.machines.size(); ++i) {
+        if (song.machines[i].IsGlintwheel()) instances.push_back(i);
+    }
+    return instances;
+}
+
+bool ChooseInstance(const HostSong& song, const std::string& name, size_t& machine,
+                    std::vector<std::string>& notes, std::string& error) {
+    std::vector<size_t> instances = GlintwheelInstances(song);
+    auto names = [&](const std::vector<size_t>& which) {
+        std::string list;
+        for (size_t i : which) list += (list.empty() ? "" : ", ") + Quoted(song.machines[i].name);
+        return list;
+    };
+    if (instances.empty()) {
+        std::string machines;
+        for (const Machine& held : song.machines) {
+            if (held.Hidden()) continue;
+            machines += (machines.empty() ? "" : ", ") + Quoted(held.name) +
+                        (held.type == kMasterType ? " (master)" : " (library " + Quoted(held.library) + ")");
+        }
+        error = "the song holds no Glintwheel machine; its machines are " + machines;
+        return false;
+    }
+    if (name.empty()) {
+        machine = instances[0];
+        if (instances.size() > 1) {
+            notes.push_back("playing " + Quoted(song.machines[machine].name) + "; the song's other Glintwheels are " +
+                            names(std::vector<size_t>(instances.begin() + 1, instances.end())) +
+                            " (choose one with --machine NAME)");
+        }
+        return true;
+    }
+    for (size_t i : instances) {
+        const std::string& own = song.machines[i].name;
+        if (own == name || Utf8FromWindows1252(own) == name) {
+            machine = i;
+            return true;
+        }
+    }
+    error = "the song has no Glintwheel named " + Quoted(name) + "; its Glintwheels are " + names(instances);
+    return false;
+}
+
+HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColumn>& columns) {
+    HostPart part;
+    if (song.songEnd == 0) {
+        part.error = "the song ends at tick 0: it has no tick to play";
+        return part;
+    }
+    if (song.songEnd > kMostTicks) {
+        part.error = "the song ends at tick " + std::to_string(song.songEnd) + ", past the " +
+                     std::to_string(kMostTicks) + " ticks the player plays";
+        return part;
+    }
+    if (!ReadTempo(song, part.song, part.notes, part.error)) return part;
+
+    const Machine& instance = song.machines[machine];
+    // The song's parameters onto the machine's columns, by name.
+    std::vector<int> columnOf;
+    for (const Parameter& parameter : instance.globals) {
+        auto found = std::find_if(columns.begin(), columns.end(),
+                                  [&](const SongColumn& column) { return column.name == parameter.name; });
+        columnOf.push_back(found == columns.end() ? -1 : static_cast<int>(found - columns.begin()));
+        if (found == columns.end())
+            NoteOnce(part.notes, "the song's parameter " + Quoted(parameter.name) + " of " + Quoted(instance.name) +
+                                     " is not one of the machine's: dropped");
+    }
+    if (!instance.trackParameters.empty())
+        NoteOnce(part.notes, "the song gives " + Quoted(instance.name) +
+                                 " track parameters, which the machine does not have: dropped");
+    // A value the player's format cannot hold is dropped, noted once per parameter.
+    std::vector<bool> noted(instance.globals.size());
+    auto accept = [&](size_t parameter, int32_t value, const std::string& where) {
+        const SongColumn& column = columns[columnOf[parameter]];
+        if (value >= 0 && value <= column.maxValue) return true;
+        if (!noted[parameter])
+            part.notes.push_back(Quoted(instance.name) + "'s " + column.name + " value " + Hex(value) + " " + where +
+                                 " is above its maximum " + Hex(column.maxValue) + ": dropped");
+        noted[parameter] = true;
+        return false;
+    };
+
+    std::vector<SongRow>& rows = part.song.rows;
+    rows.assign(song.songEnd, SongRow(columns.size()));
+    const size_t globals = instance.globals.size();
+    ForEachRowPlayed(song, machine, part.notes, [&](uint32_t tick, const Pattern& pattern, size_t row) {
+        const int32_t* cells = &pattern.globalCells[row * globals];
+        for (size_t g = 0; g < globals; ++g) {
+            if (columnOf[g] < 0 || cells[g] == instance.globals[g].noValue) continue;
+            if (accept(g, cells[g], "at tick " + std::to_string(tick))) rows[tick][columnOf[g]] = cells[g];
+        }
+    });
+    // The saved values before the first tick, switches excepted: a switch
+    // holds no state to restore.
+    for (size_t g = 0; g < globals; ++g) {
+        int32_t saved = instance.savedGlobals[g];
+        if (columnOf[g] < 0 || instance.globals[g].type == kSwitchType || saved == instance.globals[g].noValue ||
+            rows[0][columnOf[g]])
+            continue;
+        if (accept(g, saved, "saved with the song")) rows[0][columnOf[g]] = saved;
+    }
+
+    uint32_t loopEnd = std::min(song.loopEnd, song.songEnd);
+    if (song.loopStart < loopEnd) {
+        part.song.loopStart = song.loopStart;
+        part.song.loopEnd = loopEnd;
+    } else {
+        part.notes.push_back("the song's loop, ticks " + std::to_string(song.loopStart) + " to " +
+                             std::to_string(song.loopEnd) + ", holds no tick of the song: it repeats whole");
+    }
+    return part;
+}
+
+}  // namespace player::hostsong
