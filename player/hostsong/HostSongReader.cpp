@@ -90,6 +90,27 @@ private:
     size_t at_ = 0;
 };
 
+// Reads a section in the form its notes give (`read(true)`) and, if that
+// does not walk it exactly and `otherFormPossible()`, in the other form. When
+// neither does, the first form's error is the one told. False if the other
+// form held.
+template <typename OtherFormPossible, typename Read>
+bool ReadEitherForm(SectionReader& section, OtherFormPossible otherFormPossible, Read read) {
+    try {
+        read(true);
+        return true;
+    } catch (const FormatError& first) {
+        if (!otherFormPossible()) throw;
+        section.Rewind();
+        try {
+            read(false);
+        } catch (const FormatError&) {
+            throw first;
+        }
+        return false;
+    }
+}
+
 struct DirectoryEntry {
     uint32_t offset, size;
 };
@@ -294,24 +315,12 @@ private:
     }
 
     // The wire part of a pattern may or may not start each input's rows with
-    // the source machine's number; no song at hand settles it. The form with
-    // the number is tried first, the other if that does not walk the section
-    // exactly; when neither does, the first form's error is the one told.
+    // the source machine's number; no song at hand settles it.
     void ReadPatterns(SectionReader patt) {
-        try {
-            ReadPatterns(patt, true);
-        } catch (const FormatError& withSource) {
-            bool anyInputs = std::any_of(song_.machines.begin(), song_.machines.end(),
-                                         [](const Machine& machine) { return !machine.inputs.empty(); });
-            if (!anyInputs) throw;
-            patt.Rewind();
-            try {
-                ReadPatterns(patt, false);
-            } catch (const FormatError&) {
-                throw withSource;
-            }
+        bool anyInputs = std::any_of(song_.machines.begin(), song_.machines.end(),
+                                     [](const Machine& machine) { return !machine.inputs.empty(); });
+        if (!ReadEitherForm(patt, [&] { return anyInputs; }, [&](bool sourceWords) { ReadPatterns(patt, sourceWords); }))
             song_.notes.push_back("the patterns' wire rows carry no source machine numbers");
-        }
     }
 
     void ReadPatterns(SectionReader& patt, bool sourceWords) {
@@ -360,19 +369,9 @@ private:
     }
 
     // Whether a track without events still has its two width bytes is not
-    // settled either: the same two tries as for the wire parts.
+    // settled either.
     void ReadSequence(SectionReader sequ) {
-        try {
-            ReadSequence(sequ, true);
-        } catch (const FormatError& withWidths) {
-            if (!sawEmptyTrack_) throw;
-            sequ.Rewind();
-            try {
-                ReadSequence(sequ, false);
-            } catch (const FormatError&) {
-                throw withWidths;
-            }
-        }
+        ReadEitherForm(sequ, [&] { return sawEmptyTrack_; }, [&](bool widths) { ReadSequence(sequ, widths); });
     }
 
     void ReadSequence(SectionReader& sequ, bool emptyTracksHaveWidths) {

@@ -20,15 +20,8 @@ using namespace hostsong;
 const std::string kSongs = GLINTWHEEL_BMX_DIR;
 
 const std::vector<Parameter>& OwnLayout() {
-    static const std::vector<Parameter> layout = [] {
-        static host::MachineLibrary library;
-        std::string error;
-        if (!library.Load("Gear/Generators/Glintwheel.dll", error)) {
-            ADD_FAILURE() << error;
-            return std::vector<Parameter>();
-        }
-        return LayoutOf(library.Description());
-    }();
+    static const std::vector<Parameter> layout =
+        BuiltDescription() ? LayoutOf(*BuiltDescription()) : std::vector<Parameter>();
     return layout;
 }
 

@@ -1,5 +1,4 @@
-// The song columns of the built machine, from its own description, for the
-// song tests.
+// The built machine's description and its song columns, for the song tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,16 +8,21 @@
 
 namespace player {
 
-inline const std::vector<SongColumn>& MachineColumns() {
-    static const std::vector<SongColumn> columns = [] {
-        static host::MachineLibrary library;
+// The built machine's description; the test fails if the library does not load.
+inline const host::MachineDescription* BuiltDescription() {
+    static host::MachineLibrary library;
+    static const bool loaded = [] {
         std::string error;
-        if (!library.Load("Gear/Generators/Glintwheel.dll", error)) {
-            ADD_FAILURE() << error;
-            return std::vector<SongColumn>();
-        }
-        return SongColumnsOf(library.Description());
+        if (library.Load("Gear/Generators/Glintwheel.dll", error)) return true;
+        ADD_FAILURE() << error;
+        return false;
     }();
+    return loaded ? &library.Description() : nullptr;
+}
+
+inline const std::vector<SongColumn>& MachineColumns() {
+    static const std::vector<SongColumn> columns =
+        BuiltDescription() ? SongColumnsOf(*BuiltDescription()) : std::vector<SongColumn>();
     return columns;
 }
 

@@ -94,6 +94,17 @@ HWND WaitForWindow(const PlayerRun& run, const char* className) {
     return nullptr;
 }
 
+// The colour at the display's centre once it is `wanted`, or after 15 s.
+COLORREF WaitForCentreColour(HWND display, COLORREF wanted) {
+    COLORREF shown = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000 && shown != wanted; Sleep(20)) {
+        HDC context = GetDC(display);
+        shown = GetPixel(context, 320, 240);
+        ReleaseDC(display, context);
+    }
+    return shown;
+}
+
 std::string ReadFile(const char* path) {
     std::ifstream file(path);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -128,13 +139,7 @@ TEST(PlayerRunTest, TheDisplayOpensFromTheCommandLineAndEndsTheRunWhenItCloses) 
     GetWindowTextA(display, title, sizeof title);
     EXPECT_STREQ(title, "QVR Ziruvoz");
     // The first tick's values colour the display.
-    COLORREF shown = 0;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000 && shown != RGB(0x80, 64, 0); Sleep(20)) {
-        HDC context = GetDC(display);
-        shown = GetPixel(context, 320, 240);
-        ReleaseDC(display, context);
-    }
-    EXPECT_EQ(shown, RGB(0x80, 64, 0));
+    EXPECT_EQ(WaitForCentreColour(display, RGB(0x80, 64, 0)), RGB(0x80, 64, 0));
     PostMessageA(display, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(WaitForExit(run), 0);
 }
@@ -421,13 +426,7 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     ASSERT_TRUE(play.started);
     HWND display = WaitForWindow(play, "OpenGL");
     ASSERT_NE(display, nullptr) << ReadFile("player-errors.txt");
-    COLORREF shown = 0;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000 && shown != RGB(0x80, 64, 0); Sleep(20)) {
-        HDC context = GetDC(display);
-        shown = GetPixel(context, 320, 240);
-        ReleaseDC(display, context);
-    }
-    EXPECT_EQ(shown, RGB(0x80, 64, 0));
+    EXPECT_EQ(WaitForCentreColour(display, RGB(0x80, 64, 0)), RGB(0x80, 64, 0));
     PostMessageA(display, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(WaitForExit(play), 0);
 
