@@ -4,8 +4,7 @@
 #include "display/DisplaySettings.h"
 #include "display/DisplayWindow.h"
 #include "display/Viewport.h"
-#include "machine/FrameLock.h"
-#include "machine/Machine.h"
+#include "handoff/FrameLock.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ constexpr WPARAM kToggleKey = 'F';
 void CloseDisplay() {
     DestroyDisplayWindow();
     displaySession.active = false;
-    sceneReady = false;  // the next opening builds a fresh scene
+    ClearSceneReady();  // the next opening builds a fresh scene
 }
 
 // F: tear down, then re-create with the flag inverted, so that the teardown
@@ -28,18 +27,21 @@ bool ToggleFullscreen() {
         displaySession.active = false;
         return false;
     }
-    sceneReady = false;  // the old scene belongs to the old rendering context
+    ClearSceneReady();  // the old scene belongs to the old rendering context
     return true;
 }
 
-// Everything a frame does happens under FrameLock, so Tick never changes the
-// SceneState while a scene is built or drawn from it.
+// The frame takes FrameLock only to copy what it draws. The keys' teardown and
+// re-creation with their message boxes, building the scene, drawing it and the
+// buffer swap run without the lock, on the frame's own copy, so a Tick on the
+// player thread never waits for them and never changes what a frame draws.
 void RunFrame() {
-    FrameLockGuard lock;
     DisplaySession& session = displaySession;
-    // No drawn machine: it was deleted and a WM_CLOSE is on its way.
-    if (!session.active || !session.drawnMachine) return;
-
+    if (!session.active) {
+        // Minimised: nothing is drawn, but a deleted drawn machine still closes the window.
+        if (!IsDrawingAMachine()) CloseDisplay();
+        return;
+    }
     if (session.keys[kToggleKey]) {
         session.keys[kToggleKey] = false;
         if (!ToggleFullscreen()) return;
@@ -51,13 +53,17 @@ void RunFrame() {
         CloseDisplay();  // the scene object stays until the next frame that draws
         return;
     }
-    const SceneState& state = session.drawnMachine->sceneState;
-    if (!sceneReady) {
-        session.currentScene.reset();  // the old one goes before the new one is built
-        session.currentScene = CreateScene(state);
-        sceneReady = session.currentScene != nullptr;  // none: try again next frame
+    const FrameCopy frame = TakeFrameCopy();
+    if (!frame.machineDrawn) {
+        CloseDisplay();  // the drawn machine was deleted
+        return;
     }
-    if (session.currentScene) session.currentScene->Render(state);
+    if (frame.buildScene) {
+        session.currentScene.reset();  // the old one goes before the new one is built
+        session.currentScene = CreateScene(frame.state);
+        if (!session.currentScene) ClearSceneReady();  // none: try again next frame
+    }
+    if (session.currentScene) session.currentScene->Render(frame.state);
     SwapBuffers(session.deviceContext);
 }
 

@@ -1,5 +1,7 @@
 #include "machine/AboutBox.h"
 
+#include "machine/LibraryInstance.h"
+
 // GLINTWHEEL_VERSION is the project's version, given by the build.
 const char kAboutText[] =
     "QVR Glintwheel\r\n"
@@ -12,6 +14,7 @@ const char kAboutText[] =
     "Esc  close";
 
 namespace {
+constexpr int kAboutTemplate = 101;
 constexpr int kCreditsControl = 1001;
 }  // namespace
 
@@ -32,4 +35,9 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return FALSE;
     }
     return FALSE;
+}
+
+void ShowAboutBox() {
+    // The box's result is not used.
+    DialogBoxParamA(dllInstance, MAKEINTRESOURCEA(kAboutTemplate), GetForegroundWindow(), AboutDialogProc, 0);
 }

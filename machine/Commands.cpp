@@ -3,6 +3,8 @@
 
 #include "display/Display.h"
 #include "display/DisplaySettings.h"
+#include "handoff/FrameLock.h"
+#include "machine/AboutBox.h"
 #include "machine/Machine.h"
 
 namespace {
@@ -23,8 +25,14 @@ void WriteItem(DataOutput* output, const char* unmarked, bool marked) {
 
 void Machine::Command(int32_t command) {
     switch (command) {
-        case kDisplayCommand: ShowDisplay(this); break;
-        case kAboutCommand: ShowAboutBox(this); break;
+        case kDisplayCommand:
+            DrawMachine(this, sceneState);
+            ShowDisplay();
+            break;
+        case kAboutCommand:
+            DrawMachine(this, sceneState);
+            ShowAboutBox();
+            break;
         case kFirstVideoItem + 0: displaySettings.fullscreen = true; break;
         case kFirstVideoItem + 1: displaySettings.fullscreen = false; break;
         case kFirstVideoItem + 3: displaySettings.colorBits = 16; break;

@@ -1,5 +1,4 @@
-#include "machine/MachineInfo.h"
-#include "machine/SceneState.h"
+#include "machine/Latch.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "display/Display.h"
-#include "machine/FrameLock.h"
+#include "handoff/FrameLock.h"
+#include "machine/Latch.h"
 
 void MachineAdapter::Init(DataInput* input) {
     hostImplementation = hostCallbacks->GetHostImplementation();
@@ -39,15 +39,12 @@ void* Machine::Destroy(uint32_t flags) {
     return this;
 }
 
-void Machine::InitMachine(int32_t) {
-    CreateFrameLock();
-    sceneReady = false;
-}
+void Machine::InitMachine(int32_t) { InitFrameLock(); }
 
 // Player thread: latch this tick's values for the display.
 void Machine::Tick() {
-    FrameLockGuard lock;
-    if (LatchTick(globalValues, sceneState)) sceneReady = false;
+    SceneStateWrite write;
+    if (LatchTick(globalValues, sceneState)) write.ModeChanged();
 }
 
 extern "C" Machine* CreateMachine() { return new (std::nothrow) Machine(); }

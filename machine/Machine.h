@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "handoff/SceneState.h"
 #include "machine/HostInterface.h"
 #include "machine/MachineInfo.h"
-#include "machine/SceneState.h"
 
 class MachineEx;
 
@@ -120,7 +120,7 @@ public:
     void Slot24(int32_t) override {}
 
     GlobalValues globalValues;
-    SceneState sceneState;  // guarded by FrameLock
+    SceneState sceneState;  // written by Tick under FrameLock
     MachineEx machineEx;
 
 private:

@@ -187,14 +187,6 @@ void ReleaseBitmapTexture(uint32_t& texture) {
     texture = 0;
 }
 
-void SetTexturedSceneState() {
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-    glClearDepth(1.0);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-}
-
 void PlaceTexturedModel(float depth, float angleX, float angleY, float angleZ, uint32_t texture) {
     glTranslatef(0.0f, 0.0f, depth);
     glRotatef(angleX, 1.0f, 0.0f, 0.0f);

@@ -1,7 +1,6 @@
 // What the textured scenes share: their preparation step, in which a bitmap
-// file becomes an OpenGL texture, and the state they draw with. UI thread,
-// inside a frame, with the display's rendering context current and FrameLock
-// held.
+// file becomes an OpenGL texture, and the way they place their model. UI
+// thread, inside a frame, with the display's rendering context current.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +18,6 @@ bool LoadBitmapTexture(const char* path, uint32_t& texture);
 // scene loads its own copy, so a rendering context that outlives many mode
 // changes would otherwise keep every copy it ever loaded.
 void ReleaseBitmapTexture(uint32_t& texture);
-
-// The construction state every textured scene starts from: texturing on,
-// smooth shading, clear depth 1, nicest perspective correction, and a clear
-// colour that ClearToBackground replaces in every frame.
-void SetTexturedSceneState();
 
 // Places a textured model `depth` units along Z, turned by the angles in
 // degrees about X, then Y, then Z, with `texture` bound.

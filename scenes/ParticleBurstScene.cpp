@@ -26,7 +26,7 @@ constexpr float kCompanionOffset = 1.0f;
 }  // namespace
 
 ParticleBurstScene::ParticleBurstScene() {
-    SetSmoothDepthTestedState();
+    SetSceneState(Texturing::Off, DepthTest::On);
     ready = PrepareParticles();
 }
 

@@ -32,7 +32,7 @@ float RandomStep() { return std::rand() * kDrawScale * kStepSpan - kHalfStepSpan
 }  // namespace
 
 PointSwarmScene::PointSwarmScene() {
-    SetSmoothDepthTestedState();
+    SetSceneState(Texturing::Off, DepthTest::On);
     ready = PreparePoints();
 }
 

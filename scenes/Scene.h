@@ -1,11 +1,12 @@
 // A scene is one of the display's seven animations. Scenes are built, drawn and
 // destroyed only by the frame loop: on the UI thread, with the display's
-// rendering context current and FrameLock held.
+// rendering context current. They draw the frame's own copy of the drawn
+// machine's values, which no Tick changes.
 #pragma once
 
 #include <memory>
 
-#include "machine/SceneState.h"
+#include "handoff/SceneState.h"
 
 class Scene {
 public:

@@ -12,7 +12,7 @@ constexpr float kSquareStep = 0.15f;   // degrees per frame about X, taken away
 
 }  // namespace
 
-SpinningShapesScene::SpinningShapesScene() { SetSmoothDepthTestedState(); }
+SpinningShapesScene::SpinningShapesScene() { SetSceneState(Texturing::Off, DepthTest::On); }
 
 bool SpinningShapesScene::Render(const SceneState& state) {
     ClearToBackground(state);

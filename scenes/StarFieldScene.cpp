@@ -5,6 +5,7 @@
 
 #include "scenes/BitmapTexture.h"
 #include "scenes/Random.h"
+#include "scenes/SceneSetup.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ void DrawStarQuad() {
 }  // namespace
 
 StarFieldScene::StarFieldScene() {
-    SetTexturedSceneState();
-    // Additive: black in the star bitmap adds nothing. No depth test, so the
-    // quads blend in drawing order.
+    // No depth test, so the quads blend in drawing order; additive, so black
+    // in the star bitmap adds nothing.
+    SetSceneState(Texturing::On, DepthTest::Off);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_BLEND);
     for (starIndex = 0; starIndex < kStarCount; ++starIndex) {

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "scenes/BitmapTexture.h"
+#include "scenes/SceneSetup.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ constexpr Corner kCubeCorners[24] = {
 }  // namespace
 
 TexturedCubeScene::TexturedCubeScene() {
-    SetTexturedSceneState();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    SetSceneState(Texturing::On, DepthTest::On);
     ready = PrepareTexture();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "scenes/BitmapTexture.h"
+#include "scenes/SceneSetup.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ constexpr int kFramesPerShift = 2;
 }  // namespace
 
 WavingFlagScene::WavingFlagScene() {
-    SetTexturedSceneState();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    SetSceneState(Texturing::On, DepthTest::On);
     glPolygonMode(GL_BACK, GL_FILL);
     glPolygonMode(GL_FRONT, GL_LINE);
     for (int i = 0; i < kGridPoints; ++i) {

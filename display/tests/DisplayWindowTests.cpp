@@ -8,17 +8,17 @@
 
 #include <cstring>
 
-#include "display/Display.h"
 #include "display/DisplaySession.h"
 #include "display/DisplaySettings.h"
 #include "display/DisplayWindow.h"
 #include "display/WindowProc.h"
 #include "display/tests/DisplayTestSupport.h"
-#include "machine/FrameLock.h"
+#include "handoff/FrameLock.h"
 #include "machine/Machine.h"
 
 namespace {
 
+constexpr int32_t kDisplayCommand = 1;
 const ExpectedBox kRegistrationError = {"ERROR", "Failed To Register The Window Class.", IDOK};
 const char kQuestion[] = "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
 
@@ -83,8 +83,8 @@ protected:
 
     // Opens the display and waits for its first drawn frame.
     HWND Open() {
-        ShowDisplay(machine);
-        EXPECT_TRUE(PumpMessagesUntil([] { return sceneReady; }));
+        machine->Command(kDisplayCommand);
+        EXPECT_TRUE(PumpMessagesUntil([] { return SceneReady(); }));
         return displaySession.window;
     }
 
@@ -173,11 +173,11 @@ TEST_F(DisplayWindowTest, AModeChangeRebuildsTheSceneAtTheNextFrameAndARepeatDoe
     ASSERT_NE(window, nullptr);
     KillTimer(window, 1);  // frames only when the test sends WM_TIMER
     TickMode(*machine, 0);
-    EXPECT_TRUE(sceneReady) << "the mode in force again";
+    EXPECT_TRUE(SceneReady()) << "the mode in force again";
     TickMode(*machine, 7);
-    EXPECT_FALSE(sceneReady);
+    EXPECT_FALSE(SceneReady());
     SendMessageA(window, WM_TIMER, 1, 0);
-    EXPECT_TRUE(sceneReady);
+    EXPECT_TRUE(SceneReady());
     EXPECT_NE(displaySession.currentScene, nullptr);
 }
 
@@ -197,7 +197,7 @@ TEST_F(DisplayWindowTest, EscAndTheCloseBoxCloseTheDisplayAndDisplayOpensItAgain
         EXPECT_FALSE(IsWindow(window));
         EXPECT_FALSE(ClassIsRegistered());
         EXPECT_FALSE(displaySession.active);
-        EXPECT_FALSE(sceneReady);
+        EXPECT_FALSE(SceneReady());
     }
     // The next Display builds a fresh window and scene; the pixel-format
     // request keeps the first colour depth.
@@ -227,7 +227,7 @@ TEST_F(DisplayWindowTest, FSwitchesToFullScreenAndBack) {
     EXPECT_EQ(frame.top, 0);
     EXPECT_EQ(frame.right, LONG(desktop.dmPelsWidth));
     EXPECT_EQ(frame.bottom, LONG(desktop.dmPelsHeight));
-    EXPECT_TRUE(sceneReady) << "the toggle's frame builds the new scene";
+    EXPECT_TRUE(SceneReady()) << "the toggle's frame builds the new scene";
     EXPECT_TRUE(displaySession.active);
 
     PostMessageA(fullscreen, WM_KEYDOWN, 'F', 0);
@@ -277,7 +277,7 @@ TEST_F(DisplayWindowTest, ARefusedFullScreenModeAsksForWindowedMode) {
         BoxAnswerer answerer(
             {{"QVRZiruvoz", kQuestion, IDNO}, {"ERROR", "Program Will Now Close.", IDOK}});
         displaySettings.fullscreen = true;
-        ShowDisplay(machine);
+        machine->Command(kDisplayCommand);
         std::vector<std::string> failures = answerer.Finish();
         EXPECT_TRUE(failures.empty()) << failures.front();
         EXPECT_EQ(displaySession.window, nullptr);
@@ -297,7 +297,7 @@ TEST_F(DisplayWindowTest, ARegisteredClassStopsCreationWithItsMessage) {
         windowClass.lpszClassName = "OpenGL";
         ASSERT_TRUE(RegisterClassA(&windowClass));
         BoxAnswerer answerer({kRegistrationError});
-        ShowDisplay(machine);
+        machine->Command(kDisplayCommand);
         std::vector<std::string> failures = answerer.Finish();
         EXPECT_TRUE(failures.empty()) << failures.front();
         EXPECT_EQ(displaySession.window, nullptr);
@@ -329,11 +329,11 @@ TEST_F(DisplayWindowTest, AMinimisedDisplayDrawsNothingAndDisplayRestoresIt) {
             EXPECT_TRUE(PumpMessagesUntil([] { return !displaySession.active; }));
             TickMode(*machine, 7);
             PumpMessagesFor(200);
-            EXPECT_FALSE(sceneReady) << "a minimised display built a scene";
+            EXPECT_FALSE(SceneReady()) << "a minimised display built a scene";
             TickMode(*machine, 0);
         }
         BoxAnswerer noBoxes;
-        ShowDisplay(machine);
+        machine->Command(kDisplayCommand);
         PumpMessagesFor(100);
         std::vector<std::string> failures = noBoxes.Finish();
         EXPECT_TRUE(failures.empty()) << failures.front();

@@ -1,5 +1,5 @@
 // The parameter latch as a table of ticks, and what Tick and InitMachine do
-// with sceneReady and FrameLock. No window.
+// with sceneReady and FrameLock. No window: a frame's copy stands for a frame.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <tuple>
 
-#include "machine/FrameLock.h"
+#include "handoff/FrameLock.h"
+#include "machine/Latch.h"
 #include "machine/Machine.h"
-#include "machine/SceneState.h"
 
 namespace {
 
@@ -93,39 +93,40 @@ protected:
 TEST_F(MachineTickTest, AModeChangeClearsSceneReadyAndARepeatDoesNot) {
     // No display window exists here: Tick latches all the same.
     EXPECT_EQ(machine->sceneState.mode, 0) << "zero until a tick delivers a value";
-    sceneReady = true;
+    DrawMachine(machine, machine->sceneState);
+    EXPECT_TRUE(TakeFrameCopy().buildScene);  // the frame that builds the scene sets sceneReady
     TickMode(*machine, 0);
-    EXPECT_TRUE(sceneReady);
+    EXPECT_TRUE(SceneReady());
     TickMode(*machine, 255);
-    EXPECT_TRUE(sceneReady) << "255 is never latched";
+    EXPECT_TRUE(SceneReady()) << "255 is never latched";
     TickMode(*machine, 4);
-    EXPECT_FALSE(sceneReady);
+    EXPECT_FALSE(SceneReady());
     EXPECT_EQ(machine->sceneState.mode, 4);
 
     // Either machine's mode change asks for a new scene.
     Machine* other = CreateMachine();
     other->InitMachine(0);
-    EXPECT_FALSE(sceneReady) << "InitMachine clears it";
-    sceneReady = true;
+    EXPECT_FALSE(SceneReady()) << "InitMachine clears it";
+    TakeFrameCopy();
     TickMode(*other, 2);
-    EXPECT_FALSE(sceneReady);
+    EXPECT_FALSE(SceneReady());
     EXPECT_EQ(machine->sceneState.mode, 4) << "each machine latches only its own values";
     other->Destroy(1);
 }
 
 TEST_F(MachineTickTest, ALaterInitMachineKeepsTheLockAHolderHas) {
-    // Another thread holds FrameLock, as a frame or a Tick would, while a
-    // second machine is initialised; that machine's Tick must still wait.
+    // Another thread holds FrameLock, as a Tick would, while a second machine
+    // is initialised and ticks; both wait for that holder, so the lock they
+    // take is the one it holds.
     HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     struct Holder {
         HANDLE taken, release;
         static DWORD WINAPI Run(void* self) {
             auto holder = static_cast<Holder*>(self);
-            TakeFrameLock();
+            SceneStateWrite write;  // as a Tick holds it
             SetEvent(holder->taken);
             WaitForSingleObject(holder->release, 30000);
-            ReleaseFrameLock();
             return 0;
         }
     } holder{taken, release};
@@ -133,11 +134,16 @@ TEST_F(MachineTickTest, ALaterInitMachineKeepsTheLockAHolderHas) {
     ASSERT_EQ(WaitForSingleObject(taken, 30000), WAIT_OBJECT_0);
 
     Machine* second = CreateMachine();
-    second->InitMachine(0);
     HANDLE tickThread = CreateThread(
-        nullptr, 0, [](void* target) -> DWORD WINAPI { return static_cast<Machine*>(target)->Tick(), 0; }, second,
-        0, nullptr);
-    EXPECT_EQ(WaitForSingleObject(tickThread, 300), DWORD(WAIT_TIMEOUT)) << "Tick ran while the lock was held";
+        nullptr, 0,
+        [](void* target) -> DWORD WINAPI {
+            auto machine = static_cast<Machine*>(target);
+            machine->InitMachine(0);
+            machine->Tick();
+            return 0;
+        },
+        second, 0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(tickThread, 300), DWORD(WAIT_TIMEOUT)) << "a second lock was made";
     SetEvent(release);
     EXPECT_EQ(WaitForSingleObject(tickThread, 30000), WAIT_OBJECT_0);
     WaitForSingleObject(holderThread, 30000);

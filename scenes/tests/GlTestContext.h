@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "machine/SceneState.h"
+#include "handoff/SceneState.h"
 
 struct Rgb {
     uint8_t r, g, b;
