@@ -110,7 +110,7 @@ TEST_F(DisplayCommandTest, TheAboutBoxShowsTheCreditsAndOnlyOkEnterOrCloseEndIt)
         SCOPED_TRACE(c.name);
         std::string okText, credits;
         LONG style = 0;
-        bool stillOpenAfterEsc = false, keptDrawing = false;
+        bool stillOpenAfterEsc = false, keptDrawing = false, ticksReturned = false;
         colour ^= RGB(0, 0, 254);
         AboutBoxUser user;
         user.act = [&](HWND box) {
@@ -120,7 +120,11 @@ TEST_F(DisplayCommandTest, TheAboutBoxShowsTheCreditsAndOnlyOkEnterOrCloseEndIt)
             // Esc arrives as IDCANCEL and leaves the box open. The new colour
             // shows once frames have run after the Esc, inside the box's loop.
             PostMessageA(GetDlgItem(box, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
-            TickColour(machine, colour);  // as the host's player thread would
+            // The player thread goes on ticking, 50 ticks 2 ms apart, and
+            // never waits for the box.
+            ticksReturned = RunOnThread([&] {
+                for (int tick = 0; tick < 50; ++tick, Sleep(2)) TickColour(machine, colour);
+            }, 10000);
             keptDrawing = WaitFor([&] { return CentrePixel(display) == colour; });
             stillOpenAfterEsc = IsWindow(box) && IsWindowVisible(box);
             c.end(box);
@@ -135,6 +139,7 @@ TEST_F(DisplayCommandTest, TheAboutBoxShowsTheCreditsAndOnlyOkEnterOrCloseEndIt)
         for (const char* part : {"QVR Glintwheel", "The Kestrel Loom", GLINTWHEEL_VERSION, "F ", "Esc"})
             EXPECT_NE(credits.find(part), std::string::npos) << part << " missing from: " << credits;
         EXPECT_TRUE(stillOpenAfterEsc);
+        EXPECT_TRUE(ticksReturned) << "Tick waited under the About box";
         EXPECT_TRUE(keptDrawing) << "the display stopped drawing under the About box";
     }
 }

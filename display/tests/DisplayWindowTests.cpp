@@ -6,7 +6,9 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "display/DisplaySession.h"
 #include "display/DisplaySettings.h"
@@ -15,6 +17,7 @@
 #include "display/tests/DisplayTestSupport.h"
 #include "handoff/FrameLock.h"
 #include "machine/Machine.h"
+#include "scenes/SpinningShapesScene.h"
 
 namespace {
 
@@ -60,6 +63,33 @@ DEVMODEA DesktopMode() {
     EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
     return mode;
 }
+
+// Plays the user at the full-screen question from a thread of its own: once
+// the box stands, runs `whileOpen` on another thread, as the host's player
+// thread would, and times it; notes whether it returned within a few seconds
+// and whether the box was still open then; then answers Yes.
+struct QuestionUser {
+    std::function<void()> whileOpen;
+    bool appeared = false, returned = false, stillOpen = false;
+    double elapsedMs = -1;
+    std::function<void()> body = [this] {
+        HWND box = nullptr;
+        for (DWORD start = GetTickCount(); !box && GetTickCount() - start < 20000; Sleep(10))
+            box = FindProcessDialog("QVRZiruvoz");
+        if (!(appeared = box != nullptr)) return;
+        LARGE_INTEGER frequency, before, after;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&before);
+        HANDLE player = StartThread(whileOpen);
+        returned = WaitForSingleObject(player, 5000) == WAIT_OBJECT_0;
+        QueryPerformanceCounter(&after);
+        elapsedMs = 1000.0 * (after.QuadPart - before.QuadPart) / frequency.QuadPart;
+        stillOpen = IsWindow(box) && IsWindowVisible(box);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+        WaitForSingleObject(player, 30000);  // a waiting player thread goes on once the box is answered
+        CloseHandle(player);
+    };
+};
 
 class DisplayWindowTest : public ::testing::Test {
 protected:
@@ -286,6 +316,68 @@ TEST_F(DisplayWindowTest, ARefusedFullScreenModeAsksForWindowedMode) {
         displaySettings.fullscreen = false;
         EXPECT_NE(Open(), nullptr);
     }
+}
+
+TEST_F(DisplayWindowTest, TicksReturnWhileTheTogglesQuestionStandsOpen) {
+    // F under a screen that refuses 640x480 at 16 bits: the frame in progress
+    // waits for the user's answer. The player thread's Tick must not wait with
+    // it; before, it returned only once the box was answered. The bound is
+    // generous for a loaded machine: an unhindered Tick takes well under 1 ms.
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    Machine* other = CreateMachine();
+    other->InitMachine(0);
+    QuestionUser user;
+    user.whileOpen = [&] {
+        TickWith(*machine, [](GlobalValues& values) {
+            values.mode = 2;  // the spinning shapes
+            values.green = 254;
+        });
+        TickMode(*other, 5);  // the other machine's change asks for a rebuild too
+    };
+    HANDLE thread = StartThread(user.body);
+    PostMessageA(window, WM_KEYDOWN, 'F', 0);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return displaySession.window && displaySession.window != window; }));
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    ASSERT_TRUE(user.appeared) << "no question box";
+    EXPECT_TRUE(user.returned && user.stillOpen) << "the ticks waited for the answer";
+    EXPECT_LT(user.elapsedMs, 500.0);
+    RecordProperty("TwoTicksWhileTheQuestionStoodOpenMs", std::to_string(user.elapsedMs));
+    std::printf("two ticks while the question stood open: %.3f ms\n", user.elapsedMs);
+
+    // The values latched during that frame are drawn, by the new mode's scene.
+    EXPECT_TRUE(ShowsColour(RGB(0, 254, 0)));
+    EXPECT_NE(dynamic_cast<SpinningShapesScene*>(displaySession.currentScene.get()), nullptr);
+    EXPECT_TRUE(SceneReady());
+    other->Destroy(1);
+}
+
+TEST_F(DisplayWindowTest, TheDrawnMachineDeletedDuringAFrameClosesTheDisplayUnread) {
+    // The frame in progress stands at the full-screen question while the host
+    // deletes the drawn machine on another thread: the deletion does not wait
+    // for the frame, and the frames after it read nothing of that machine.
+    Machine* doomed = CreateMachine();
+    doomed->InitMachine(0);
+    TickColour(*doomed, 0, 0, 254);
+    doomed->Command(kDisplayCommand);
+    ASSERT_TRUE(ShowsColour(RGB(0, 0, 254)));
+    HWND window = displaySession.window;
+    QuestionUser user;
+    user.whileOpen = [&] { doomed->Destroy(1); };
+    HANDLE thread = StartThread(user.body);
+    PostMessageA(window, WM_KEYDOWN, 'F', 0);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 30000));
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    ASSERT_TRUE(user.appeared) << "no question box";
+    EXPECT_TRUE(user.returned && user.stillOpen) << "the deletion waited for the frame";
+    EXPECT_TRUE(PumpMessagesUntil([] { return displaySession.window == nullptr; }));
+    EXPECT_FALSE(displaySession.active);
+    EXPECT_FALSE(IsDrawingAMachine());
+
+    // The fixture's machine can be displayed again.
+    EXPECT_NE(Open(), nullptr);
 }
 
 TEST_F(DisplayWindowTest, ARegisteredClassStopsCreationWithItsMessage) {
