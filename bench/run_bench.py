@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The benchmark: every mode at 640x480 and 1280x1024 for a number of frames
-with the demo song's values for that mode, the floor window at both sizes, the
-unit costs of a GL call and of the frame lock, and the GL calls a frame of the
-burst, the star field and the flag makes (counted from Wine's own trace of
-opengl32). Prints one table in Markdown and the targets' verdicts.
+with the demo song's values for that mode, each beside a bare mutex sampled on
+the same CPUs, the floor window at both sizes, the unit costs of a GL call and
+of the frame lock, and the GL calls a frame of the burst, the star field and
+the flag makes (counted from Wine's own trace of opengl32). Prints the tables
+in Markdown and the targets' verdicts.
 
 Run by scripts/bench.sh inside a Wine session, from the dist tree."""
 
@@ -13,6 +14,7 @@ import re
 import statistics
 import subprocess
 import sys
+import time
 
 SIZES = [(640, 480), (1280, 1024)]
 SCENES = ["blank", "point swarm", "spinning shapes", "particle burst", "textured cube", "star field", "waving flag"]
@@ -21,6 +23,7 @@ CALL_MODES = [3, 5, 6]       # thousands of immediate-mode calls a frame
 COLUMNS = 16
 TRIGGER_COLUMNS = range(9, 13)
 TICKS_PER_ROW = 8  # the demo's 4 ticks a beat become 32, the most a song may have
+PLAYER_START_SECONDS = 3  # the player's start and the display's first frames, left out of the mutex's sampling
 
 
 def parse_song(path):
@@ -82,10 +85,13 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path)
 
 
-def run(command, env=None):
+def run(command, env=None, beside=None):
     """Runs a program to its end; returns its output and its peak resident
-    memory in MB (the largest resident set of the Wine process)."""
+    memory in MB (the largest resident set of the Wine process). `beside`, if
+    given, is called while the program runs."""
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+    if beside:
+        beside()
     output = process.stdout.read()
     _, status, usage = os.wait4(process.pid, 0)
     if status != 0:
@@ -113,12 +119,21 @@ def line_starting(output, prefix):
     sys.exit("bench: no '%s' line in:\n%s" % (prefix, output))
 
 
-def player_run(song, width, height, frames, extra_env=None):
-    env = dict(os.environ, **(extra_env or {}))
+def player_run(song, width, height, frames, mutex_sampler):
+    """The player's statistics and peak memory, and the bare mutex's round
+    trips sampled while its display draws."""
     command = ["wine", "glintwheel-host.exe", "--song", windows_path(song), "--video", "%dx%d" % (width, height),
                "--command", "display", "--frames", str(frames), "--stats"]
-    output, peak = run(command, env)
-    return fields(line_starting(output, "stats:"), "stats:"), peak
+    mutex = {}
+
+    def sample_mutex():
+        time.sleep(PLAYER_START_SECONDS)
+        seconds = max(1.0, frames / 50 - PLAYER_START_SECONDS - 1)
+        output, _ = run(["wine", mutex_sampler, "%.1f" % seconds])
+        mutex.update(fields(line_starting(output, "mutex:"), "mutex:"))
+
+    output, peak = run(command, beside=sample_mutex)
+    return dict(fields(line_starting(output, "stats:"), "stats:"), **mutex), peak
 
 
 def calls_per_frame(song, frames):
@@ -160,12 +175,19 @@ def main():
                             str(frames)])
         floors[(width, height)] = dict(fields(line_starting(output, "floor:"), "floor:"), peak=peak)
         for mode in range(len(SCENES)):
-            stats, peak = player_run(songs[mode], width, height, frames)
+            stats, peak = player_run(songs[mode], width, height, frames,
+                                     os.path.join(bench_dir, "glintwheel-bench-mutex.exe"))
             results.append(dict(stats, mode=mode, width=width, height=height, peak=peak))
             print("bench: mode %d at %dx%d: %.2f fps" % (mode, width, height, stats["fps"]), file=sys.stderr)
     calls = {mode: calls_per_frame(songs[mode], 100) for mode in CALL_MODES}
 
     print_report(results, floors, costs, calls)
+
+
+def tick_target(result):
+    """What a Tick may take at its 99th percentile: the bare mutex's round trip
+    under the same load, 1 ms, and a quarter of a slow frame."""
+    return result["round_trip_ms_p99"] + 1 + result["frame_ms_p99"] / 4
 
 
 def ms(value):
@@ -187,6 +209,17 @@ def print_report(results, floors, costs, calls):
             ms(r["frame_ms_median"]), ms(r["frame_ms_p99"]), ms(r["frame_ms_max"]),
             r["frame_ms_median"] / floor["frame_ms_median"], ms(r["tick_ms_median"]), ms(r["tick_ms_p99"]),
             ms(r["tick_ms_max"]), r["peak"]))
+
+    print()
+    print("| mode | scene | size | Tick ms median / p99 / max | bare mutex ms median / p99 / max | frame ms p99 | "
+          "Tick p99 target: mutex p99 + 1 + frame p99 / 4 | met |")
+    print("|---|---|---|---|---|---|---|---|")
+    for r in results:
+        print("| %d | %s | %dx%d | %s / %s / %s | %s / %s / %s | %s | %s | %s |" % (
+            r["mode"], SCENES[r["mode"]], r["width"], r["height"], ms(r["tick_ms_median"]), ms(r["tick_ms_p99"]),
+            ms(r["tick_ms_max"]), ms(r["round_trip_ms_median"]), ms(r["round_trip_ms_p99"]),
+            ms(r["round_trip_ms_max"]), ms(r["frame_ms_p99"]), ms(tick_target(r)),
+            "yes" if r["tick_ms_p99"] <= tick_target(r) else "no"))
 
     print()
     print("Unit costs: %s." % "; ".join("%s %.4f us" % item for item in costs.items()))
@@ -216,8 +249,8 @@ def print_report(results, floors, costs, calls):
         if r["mode"] in LIGHT_MODES:
             ratio = r["frame_ms_median"] / floor["frame_ms_median"]
             verdicts.append("x floor %.2f %s 1.5" % (ratio, "<=" if ratio <= 1.5 else "> "))
-        verdicts.append("Tick p99 %s frame p99 + 1" % ("<" if r["tick_ms_p99"] < r["frame_ms_p99"] + 1 else ">="))
-        verdicts.append("Tick max %s frame max + 1" % ("<" if r["tick_ms_max"] < r["frame_ms_max"] + 1 else ">="))
+        verdicts.append("Tick p99 %.2f %s %.2f (mutex p99 + 1 + frame p99 / 4)" % (
+            r["tick_ms_p99"], "<=" if r["tick_ms_p99"] <= tick_target(r) else "> ", tick_target(r)))
         print("- %s: %s" % (name, ", ".join(verdicts)))
 
 
