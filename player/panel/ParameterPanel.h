@@ -45,6 +45,7 @@ public:
 
     const std::vector<PanelRow>& Rows() const { return rows_; }
     HWND FirstControl() const;
+    HWND Swatch() const { return swatch_; }
 
 private:
     struct Metrics {

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "player/DisplayLookup.h"
 #include "player/PlayerWindow.h"
@@ -272,6 +273,43 @@ TEST_F(PlayerWindowTest, TheControlsFollowTheSongAndAHandChangeHoldsUntilTheSong
     window->Panel().ShowValuesInForce();
     EXPECT_EQ(SendMessageA(Control("Red"), TBM_GETPOS, 0, 0), 0x10);
     EXPECT_EQ(ValueShown("Red"), "10");
+}
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::string(className) != "#32770") return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The dialog that `thread` opened, once it is open; null after 10 s.
+HWND WaitForDialog(DWORD thread) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+        HWND found = nullptr;
+        EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&found));
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(PlayerWindowTest, TheSwatchOpensTheColourDialogAndTheChosenColourReachesTheNextTick) {
+    MoveSlider("Green", 0x20);
+    PlayTick();
+    // A hand in the dialog, from another thread: it is modal. Red 255 is the
+    // no-value mark and goes to the machine as its largest value.
+    std::thread hand([ui = GetCurrentThreadId()] {
+        HWND dialog = WaitForDialog(ui);
+        if (!dialog) return;
+        const int kRedField = 706;  // the standard dialog's own
+        SetDlgItemTextA(dialog, kRedField, "255");
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(window->Panel().Swatch(), BM_CLICK, 0, 0);
+    hand.join();
+    // All three channels of the colour chosen, as one change.
+    EXPECT_EQ(PlayTick(), Block({{"Red", 0xFE}, {"Green", 0x20}, {"Blue", 0}}));
+    EXPECT_EQ(ValueShown("Red"), "FE");
 }
 
 // A folder of the test's own under the Wine prefix's temporary folder, removed with what is in it.
