@@ -37,6 +37,7 @@ std::vector<PanelRow> PanelRowsOf(const host::MachineDescription& description) {
         row.minValue = parameter.type == kSwitchType ? 0 : parameter.minValue;
         row.maxValue = columns[i].maxValue;
         row.defaultValue = parameter.defaultValue;
+        row.noValue = parameter.noValue;
         row.digits = columns[i].digits;
         row.backgroundChannel = BackgroundChannel(row.name);
         row.controlId = kFirstControlId + i;

@@ -26,6 +26,7 @@ struct PanelRow {
     int32_t minValue;  // the range a hand may enter; a trigger fires with maxValue
     int32_t maxValue;
     int32_t defaultValue;
+    int32_t noValue;         // the mark of a cell that delivers nothing
     int digits;              // hexadecimal digits the host shows
     int backgroundChannel;   // 0 Red, 1 Green, 2 Blue: the colour swatch shows it; -1 the others
     int controlId;           // the slider, list or button

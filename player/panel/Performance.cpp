@@ -7,6 +7,7 @@ Performance::Performance(const std::vector<PanelRow>& rows) : waiting_(rows.size
         bool trigger = row.kind == ControlKind::Trigger;
         inForce_.push_back(trigger ? 0 : row.defaultValue);
         lastsOneTick_.push_back(trigger);
+        noValues_.push_back(row.noValue);
     }
 }
 
@@ -30,6 +31,7 @@ SongRow Performance::NextTick(const SongRow& songRow) {
     for (size_t i = 0; i < row.size(); ++i) {
         if (waiting_[i]) row[i] = waiting_[i];
         waiting_[i].reset();
+        if (row[i] == noValues_[i]) row[i].reset();
         if (row[i])
             inForce_[i] = *row[i];
         else if (lastsOneTick_[i])

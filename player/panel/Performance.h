@@ -32,6 +32,8 @@ public:
 
     // Tick thread: the row to write into the machine on this tick, `songRow`
     // (empty: no song) with the changes by hand since the last tick over it.
+    // A change to a parameter's no-value mark (from --set) is an empty cell:
+    // it delivers nothing.
     SongRow NextTick(const SongRow& songRow);
 
 private:
@@ -39,6 +41,7 @@ private:
     SongRow waiting_;                  // the changes by hand for the next tick
     std::vector<int32_t> inForce_;     // as the machine latched them
     std::vector<bool> lastsOneTick_;   // the triggers: 0 after a tick without one
+    std::vector<int32_t> noValues_;
 };
 
 }  // namespace player

@@ -187,6 +187,26 @@ TEST_F(PlayerWindowTest, ShowsEveryParameterWithItsNameDescriptionRangeAndValue)
     EXPECT_TRUE(shows("Space, Z")) << "the keys are listed in the window";
 }
 
+TEST_F(PlayerWindowTest, ResizingTheWindowWidensTheSlidersButNeverHidesALabel) {
+    auto width = [](HWND control) {
+        RECT box{};
+        GetWindowRect(control, &box);
+        return box.right - box.left;
+    };
+    RECT frame{};
+    GetWindowRect(window->Window(), &frame);
+    int before = width(Control("Param1"));
+    SetWindowPos(window->Window(), nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(width(Control("Param1")), before + 200);
+    EXPECT_EQ(width(Control("Blue")), before + 200);
+    // Smaller than the least size: the window stops there.
+    MINMAXINFO limits{};
+    SendMessageA(window->Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_GT(limits.ptMinTrackSize.x, 300);
+    EXPECT_GT(limits.ptMinTrackSize.y, 17 * 20);
+}
+
 TEST_F(PlayerWindowTest, AChangeByHandReachesTheNextTickOnlyWithEveryOtherCellEmpty) {
     MoveSlider("Param1", 0x1234);
     MoveSlider("Param5", 0x80);
@@ -378,6 +398,36 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
         player::WriteRow(*machine, take.song.rows[tick]);
         EXPECT_EQ(TickWithBlock(), played[tick]) << "tick " << tick;
     }
+}
+
+TEST_F(PlayerWindowTest, ARecordingThatFailsOnTheWayKeepsEveryTickBefore) {
+    ScratchFolder scratch;
+    std::string path = scratch.path + "\\take.song";
+    std::string error;
+    ASSERT_TRUE(recording->Start(path, error)) << error;
+    PlayTick(SongRowWith("Mode", 1));
+    // A change to the no-value mark (--set Red=0xFF) delivers nothing: an empty cell.
+    performance->Change(IndexOf("Red"), 0xFF);
+    EXPECT_EQ(PlayTick(), Block({}));
+    // A trigger value the machine takes but a song cannot hold (--set Trigger1=5) stops the recording.
+    performance->Change(IndexOf("Trigger1"), 5);
+    EXPECT_EQ(PlayTick(), Block({{"Trigger1", 5}}));
+    PlayTick(SongRowWith("Mode", 2));
+
+    player::Recording::Status status = recording->Look();
+    EXPECT_FALSE(status.recording);
+    EXPECT_EQ(status.ticks, 2u);
+    EXPECT_NE(status.error.find("Trigger1 value 5 does not fit"), std::string::npos) << status.error;
+    window->ShowRecordingStatus();
+    char text[256] = {};
+    SendMessageA(FindWindowExA(window->Window(), nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
+                 reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::string(text).rfind("The recording stopped: ", 0), 0u) << text;
+    player::SongParse take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(take.Ok()) << take.errors.front();
+    ASSERT_EQ(take.song.rows.size(), 2u);
+    EXPECT_EQ(take.song.rows[0], SongRowWith("Mode", 1));
+    EXPECT_EQ(take.song.rows[1], player::SongRow(16));
 }
 
 // As with --record: the recording runs before the window opens.
