@@ -67,7 +67,8 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
         metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, row.name) + kGap);
         metrics_.descriptionWidth = std::max(metrics_.descriptionWidth, TextWidth(context, row.description));
     }
-    for (const KeyLine& key : PanelKeyLines()) metrics_.keysWidth = std::max(metrics_.keysWidth, TextWidth(context, key.keys) + kGap);
+    for (const KeyLine& key : PanelKeyLines())
+        metrics_.keysWidth = std::max(metrics_.keysWidth, TextWidth(context, key.keys) + kGap);
     metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, "Colour") + kGap);
     SelectObject(context, before);
     ReleaseDC(parent_, context);
@@ -131,7 +132,9 @@ void ParameterPanel::Layout(int width) {
             case ControlKind::SceneList:
                 place(controls_[i], controlX, y + 2, sliderWidth, m.rowHeight + kSceneListDropHeight);
                 break;
-            case ControlKind::Trigger: place(controls_[i], controlX, y + 2, kTriggerButtonWidth, m.rowHeight - 4); break;
+            case ControlKind::Trigger:
+                place(controls_[i], controlX, y + 2, kTriggerButtonWidth, m.rowHeight - 4);
+                break;
         }
         place(valueLabels_[i], valueX, y, m.valueWidth, m.rowHeight);
         place(descriptionLabels_[i], descriptionX, y, m.descriptionWidth, m.rowHeight);
