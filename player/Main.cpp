@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     if (!player::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
         return UsageError(error);
     if (options.showHelp) {
-        std::printf("%s\nKeys in the player's window:\n%s", player::kUsage, player::PanelKeysText("  ").c_str());
+        std::printf("%s\nKeys in the player's window (all but D and Tab in the display window too):\n%s",
+                    player::kUsage, player::PanelKeysText("  ").c_str());
         return 0;
     }
 

@@ -183,14 +183,18 @@ LRESULT CALLBACK PlayerWindow::Procedure(HWND window, UINT message, WPARAM wPara
 }
 
 bool PlayerWindow::PreTranslate(MSG& message) {
-    if (!window_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+    if (!window_) return false;
+    // The keys that play work in the display window too, which a hand
+    // watches while it plays; the display's own keys (F, Esc) stay its own.
+    if (IsDisplayWindow(message.hwnd)) return message.message == WM_KEYDOWN && PlayKey(message, false);
+    if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
     return HandleKey(message) || IsDialogMessageA(window_, &message);
 }
 
 // A key of the panel's table, unless it goes to an open list or comes with
 // Ctrl or Alt (the menu's and the system's).
 bool PlayerWindow::HandleKey(const MSG& message) {
-    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    if (message.message != WM_KEYDOWN) return false;
     HWND focus = GetFocus();
     if (focus && SendMessageA(focus, CB_GETDROPPEDSTATE, 0, 0)) return false;
     char className[32] = {};
@@ -204,8 +208,13 @@ bool PlayerWindow::HandleKey(const MSG& message) {
             SendMessageA(focus, BM_CLICK, 0, 0);
         return true;
     }
+    return PlayKey(message, true);
+}
+
+bool PlayerWindow::PlayKey(const MSG& message, bool opensDisplay) {
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
     const KeyBinding* binding = FindKeyBinding(static_cast<unsigned>(message.wParam));
-    if (!binding) return false;
+    if (!binding || (binding->action == KeyAction::OpenDisplay && !opensDisplay)) return false;
     switch (binding->action) {
         case KeyAction::ChooseMode:
             panel_.ChooseMode(binding->number + static_cast<int32_t>(message.wParam - binding->firstKey));

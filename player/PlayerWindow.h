@@ -32,8 +32,9 @@ public:
     ParameterPanel& Panel() { return panel_; }
 
     // Every message of the UI thread before it is translated: the panel's
-    // keys, and Tab and the other dialog keys between its controls. True
-    // when the message was handled and must not be dispatched.
+    // keys (in the display window too), and Tab and the other dialog keys
+    // between its controls. True when the message was handled and must not
+    // be dispatched.
     bool PreTranslate(MSG& message);
 
     // The menu's Record item: asks for a file and starts a recording, or stops
@@ -48,6 +49,8 @@ private:
     HMENU BuildMenu();
     void FillSubMenu(HMENU popup, int32_t number);
     bool HandleKey(const MSG& message);
+    // A key of the panel's table: true if it played; D too if `opensDisplay`.
+    bool PlayKey(const MSG& message, bool opensDisplay);
     SIZE ClientSizeFor(SIZE panel) const;
 
     host::HostedMachine& machine_;

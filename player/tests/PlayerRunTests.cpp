@@ -124,7 +124,7 @@ TEST(PlayerRunTest, HelpListsTheOptionsAndTheKeysOfThePlayersWindow) {
     ASSERT_TRUE(run.started);
     EXPECT_EQ(WaitForExit(run), 0);
     std::string help = ReadFile("player-output.txt");
-    for (const char* line : {"  --record FILE ", "Keys in the player's window:\n", "  0 to 6      Mode",
+    for (const char* line : {"  --record FILE ", "Keys in the player's window", "  0 to 6      Mode",
                              "  Space, Z    fire Trigger1\n", "  V           fire Trigger4\n", "  D           open"})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }

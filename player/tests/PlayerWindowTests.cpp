@@ -262,10 +262,23 @@ TEST_F(PlayerWindowTest, KeysChooseTheModeFireTheTriggersAndMoveTheFocusedSlider
     SetFocus(Control("Trigger2"));
     EXPECT_TRUE(PressKey(VK_RETURN));
     EXPECT_EQ(PlayTick(), Block({{"Trigger2", 1}}));
-    // D opens the display.
+    // D opens the display, where the keys that play work too; its own keys stay its own.
     EXPECT_TRUE(PressKey('D'));
     HWND display = player::FindDisplayWindow();
     ASSERT_NE(display, nullptr);
+    auto pressIn = [&](HWND target, unsigned key) {
+        MSG message{};
+        message.hwnd = target;
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        return window->PreTranslate(message);
+    };
+    EXPECT_TRUE(pressIn(display, '4'));
+    EXPECT_TRUE(pressIn(display, 'V'));
+    EXPECT_FALSE(pressIn(display, 'D'));
+    EXPECT_FALSE(pressIn(display, 'F'));
+    EXPECT_FALSE(pressIn(display, VK_ESCAPE));
+    EXPECT_EQ(PlayTick(), Block({{"Mode", 4}, {"Trigger4", 1}}));
     SendMessageA(display, WM_CLOSE, 0, 0);
 }
 
