@@ -28,16 +28,6 @@ const Field kCoreFields[] = {
     {"width", 18, 2},    {"height", 20, 2},       {"planes", 22, 2},     {"bit count", 24, 2},
 };
 
-uint32_t Uniform(std::mt19937& random, uint32_t low, uint32_t high) {
-    return std::uniform_int_distribution<uint32_t>(low, high)(random);
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
 uint32_t GetField(const std::vector<uint8_t>& bytes, const Field& field) {
     uint32_t value = 0;
     for (int i = field.width - 1; i >= 0; --i) {

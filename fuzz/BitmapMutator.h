@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace fuzz {
+#include "fuzz/FuzzRunner.h"
 
-struct MutatedFile {
-    std::vector<uint8_t> bytes;
-    std::string damage;  // what was done, e.g. "height = 0x80000000; cut to 61 bytes"
-};
+namespace fuzz {
 
 MutatedFile MutateBitmap(const std::vector<uint8_t>& original, std::mt19937& random);
 

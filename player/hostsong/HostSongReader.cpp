@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -172,12 +173,12 @@ private:
             uint32_t offset = header.Dword("a section offset"), size = header.Dword("a section size");
             if (name[0] == 0) continue;
             if (static_cast<uint64_t>(offset) + size > fileSize_)
-                throw FormatError{"header, byte " + std::to_string(at) + ": section " + name + " (byte " +
+                throw FormatError{"header, byte " + std::to_string(at) + ": section " + Quoted(name) + " (byte " +
                                   std::to_string(offset) + ", " + std::to_string(size) +
                                   " bytes) runs past the end of the file at byte " + std::to_string(fileSize_) +
                                   ": the file is truncated or damaged"};
             if (!directory_.emplace(name, DirectoryEntry{offset, size}).second)
-                song_.notes.push_back(std::string("the section directory names ") + name +
+                song_.notes.push_back("the section directory names " + Quoted(name) +
                                       " twice; the first is read");
         }
     }
@@ -469,7 +470,16 @@ std::vector<Parameter> LayoutOf(const host::MachineDescription& description) {
     return layout;
 }
 
-std::string Quoted(const std::string& name) { return "\"" + Utf8FromWindows1252(name) + "\""; }
+std::string Quoted(const std::string& name) {
+    // Control bytes as escapes, so that a damaged name cannot break a line.
+    std::string shown;
+    for (char c : name) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+        shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? std::string(escape) : std::string(1, c);
+    }
+    return "\"" + Utf8FromWindows1252(shown) + "\"";
+}
 
 std::string Utf8FromWindows1252(const std::string& text) {
     // 0x80 to 0x9F; 0 where the code page leaves a byte undefined.

@@ -365,7 +365,7 @@ TEST(HostSongReader, RefusesDamagedSongsSayingWhereAndWhat) {
     const Damage cases[] = {
         {0, {'b'}, "header, byte 4: the file does not start with \"Buzz\""},
         {8 + 2 * 12, {'M', 'A', 'C', 'X'}, "header, byte 8: the section directory names no MACH section"},
-        {8 + 2 * 12 + 8, {0xFF, 0xFF}, "header, byte 32: section MACH (byte 1745, 65535 bytes) runs past the end"},
+        {8 + 2 * 12 + 8, {0xFF, 0xFF}, "header, byte 32: section \"MACH\" (byte 1745, 65535 bytes) runs past the end"},
         {8 + 1 * 12 + 8, {0x33, 0x05}, "section PARA, byte 1745: 1 bytes left over after the machine layouts"},
         {414, {'x'}, "section BVER, byte 380: the version text has no terminating zero before the section's end"},
         {441, {9}, "section PARA, byte 442: parameter 0 of \"Master\" has type 9, not one of"},

@@ -1,0 +1,136 @@
+#include "fuzz/FuzzRunner.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "scenes/tests/BitmapFixtures.h"
+
+namespace fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFailures = GLINTWHEEL_FUZZ_FAILURES_DIR;  // where failing files are kept
+constexpr DWORD kFileLimitMs = 20000;
+
+// What a crash or a hang must say about the file that caused it. The worker
+// thread writes them before each file; the crash filter (on the crashing
+// thread) and the watching thread read them only once that file has not come
+// back, and the process ends right after.
+fs::path checkPath;
+char currentLabel[2048];
+std::atomic<long> filesStarted{0};
+
+// Copies the file being checked to the failures folder; returns the copy's path.
+std::string KeepCurrentFile() {
+    std::error_code ignored;
+    fs::create_directories(kFailures, ignored);
+    const fs::path kept = kFailures / ("failure-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                       std::to_string(filesStarted.load()) + checkPath.extension().string());
+    fs::copy_file(checkPath, kept, fs::copy_options::none, ignored);
+    return kept.string();
+}
+
+[[noreturn]] void KeepFileAndEnd(const std::string& what) {
+    const std::string kept = KeepCurrentFile();
+    std::fprintf(stderr, "fuzz: the reader %s on %s\nfuzz: the file is kept as %s: add it to fuzz/fixtures/\n",
+                 what.c_str(), currentLabel, kept.c_str());
+    std::fflush(stderr);
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 3);
+    for (;;) {
+    }
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
+    char what[64];
+    std::snprintf(what, sizeof what, "crashed with exception 0x%08lX",
+                  static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode));
+    KeepFileAndEnd(what);
+}
+
+void CheckEach(size_t count, const FileMaker& make, FuzzTarget& target, FuzzCounts& counts) {
+    std::string error = target.Open();
+    if (!error.empty()) {
+        counts.failures.push_back(error);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const FuzzFile file = make(i);
+        std::snprintf(currentLabel, sizeof currentLabel, "%s", file.label.c_str());
+        WriteFileBytes(checkPath, file.bytes);
+        ++filesStarted;
+        std::string fault;
+        ++(target.Check(checkPath.string(), fault) ? counts.taken : counts.refused);
+        if (!fault.empty())
+            counts.failures.push_back(file.label + ": " + fault + " (kept as " + KeepCurrentFile() + ")");
+    }
+    target.Close();
+}
+
+DWORD WINAPI RunChecks(void* body) {
+    (*static_cast<std::function<void()>*>(body))();
+    return 0;
+}
+
+uint32_t SettingFromEnvironment(const char* name, uint32_t otherwise) {
+    const char* value = std::getenv(name);
+    return value ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : otherwise;
+}
+
+}  // namespace
+
+FuzzCounts RunFuzz(size_t count, const FileMaker& make, const std::string& extension, FuzzTarget& target) {
+    checkPath = fs::temp_directory_path() / ("glintwheel-fuzz-" + std::to_string(GetCurrentProcessId()) + extension);
+    FuzzCounts counts;
+    std::function<void()> body = [&] { CheckEach(count, make, target, counts); };
+    SetUnhandledExceptionFilter(OnCrash);
+    HANDLE worker = CreateThread(nullptr, 0, RunChecks, &body, 0, nullptr);
+    long seen = -1;
+    DWORD seenAt = GetTickCount();
+    while (WaitForSingleObject(worker, 100) == WAIT_TIMEOUT) {
+        if (filesStarted != seen) {
+            seen = filesStarted;
+            seenAt = GetTickCount();
+        } else if (GetTickCount() - seenAt > kFileLimitMs) {
+            KeepFileAndEnd("took more than " + std::to_string(kFileLimitMs / 1000) + " s");
+        }
+    }
+    CloseHandle(worker);
+    SetUnhandledExceptionFilter(nullptr);
+    std::error_code ignored;
+    fs::remove(checkPath, ignored);
+    return counts;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    std::error_code missing;  // a fresh clone may have no kept failures yet
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, missing)) {
+        if (entry.path().extension() == extension) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+uint32_t Uniform(std::mt19937& random, uint32_t low, uint32_t high) {
+    return std::uniform_int_distribution<uint32_t>(low, high)(random);
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+size_t FilesToRun(size_t otherwise) { return SettingFromEnvironment("GLINTWHEEL_FUZZ_FILES", otherwise); }
+
+uint32_t SeedToRun() {
+    return SettingFromEnvironment("GLINTWHEEL_FUZZ_SEED", GetTickCount() ^ GetCurrentProcessId() << 16);
+}
+
+}  // namespace fuzz

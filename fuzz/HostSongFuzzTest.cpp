@@ -1,0 +1,131 @@
+// The host song reader fed damaged copies of the real songs and of songs made
+// from them with instances of this machine and tempo changes: each file is
+// either read, listed and its parts built, or refused with the section and
+// byte of its fault; none crashes the process or holds the reader for long.
+// A file that ever failed is kept under fuzz/fixtures/ and read on every run.
+//
+// GLINTWHEEL_FUZZ_FILES sets how many damaged files (default 3000),
+// GLINTWHEEL_FUZZ_SEED the seed (default: from the clock). File n of seed s
+// is the same on every run, so a printed seed and number make it again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "fuzz/FuzzRunner.h"
+#include "fuzz/HostSongMutator.h"
+#include "player/host/MachineHost.h"
+#include "player/hostsong/HostPart.h"
+#include "player/hostsong/HostSongList.h"
+#include "player/hostsong/SongFile.h"
+#include "player/tests/HostSongMaker.h"
+#include "scenes/tests/BitmapFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace player::hostsong;
+
+const fs::path kSongs = GLINTWHEEL_BMX_DIR;
+const fs::path kFixtures = GLINTWHEEL_FUZZ_FIXTURES_DIR;
+
+// Reads each song as the player does, and builds every instance's part.
+class SongReads : public fuzz::FuzzTarget {
+public:
+    explicit SongReads(const host::MachineDescription& description)
+        : description_(description), columns_(player::SongColumnsOf(description)) {}
+
+    bool Check(const std::string& path, std::string& fault) override {
+        static const std::regex place("(header|section [A-Z]{4}), byte [0-9]+: [^\\n]+");
+        HostSongRead read = LoadHostSong(path, description_);
+        if (!read.Ok()) {
+            if (read.error.rfind(path + ": ", 0) != 0 || !std::regex_match(read.error.substr(path.size() + 2), place))
+                fault = "an error without its section and byte, or on more than one line: " + read.error;
+            return false;
+        }
+        ListHostSong(read.song, path);
+        for (size_t machine : GlintwheelInstances(read.song)) {
+            HostPart part = PartOf(read.song, machine, columns_);
+            if (part.Ok() && part.song.rows.size() != read.song.songEnd) fault = "a part shorter than the song";
+        }
+        return true;
+    }
+
+private:
+    const host::MachineDescription& description_;
+    std::vector<player::SongColumn> columns_;
+};
+
+struct Original {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// The real songs, and two made from them: instances playing patterns with
+// every kind of event, and the master changing the tempo through patterns
+// with wire rows, with and without their source words.
+std::vector<Original> Originals(const std::vector<Parameter>& layout) {
+    std::vector<Original> originals;
+    for (const char* name : {"buzz1.bmx", "buzz2.bmx", "buzz3.bmx"})
+        originals.push_back({name, ReadFileBytes(kSongs / name)});
+    player::MadeInstance glint;
+    glint.name = "Glint";
+    glint.saved = player::GlintwheelRow({{0, 3}, {13, 0x80}}, layout);
+    glint.patterns = {{"a", {player::GlintwheelRow({{0, 1}}, layout), player::GlintwheelRow({{9, 1}}, layout)}},
+                      {"b", {player::GlintwheelRow({{1, 0x1234}}, layout)}}};
+    glint.tracks = {{{0, 0x10}, {1, 0x11}, {4, 0}, {6, 1}, {8, 0x90}, {9, 5}}, {{2, 0x11}}};
+    for (bool sourceWords : {true, false}) {
+        player::SongAdditions additions;
+        additions.instances = {glint, glint};
+        additions.instances[1].name = "Glint 2";
+        additions.masterPatterns = {{"t", {player::MasterRow(140, -1), player::MasterRow(-1, 8)}}};
+        additions.masterTracks = {{{3, 0x10}}, {}};
+        additions.wireSourceWords = sourceWords;
+        originals.push_back({sourceWords ? "made from buzz3.bmx" : "made from buzz3.bmx, wire rows without source",
+                             player::AddToSong(originals[2].bytes, additions, layout)});
+    }
+    return originals;
+}
+
+class HostSongFuzz : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(library_.Load("Gear/Generators/Glintwheel.dll", error)) << error;
+    }
+    fuzz::FuzzCounts ReadAll(size_t count, const fuzz::FileMaker& make) {
+        SongReads reads(library_.Description());
+        fuzz::FuzzCounts counts = fuzz::RunFuzz(count, make, ".bmx", reads);
+        for (const std::string& failure : counts.failures) ADD_FAILURE() << failure;
+        return counts;
+    }
+    host::MachineLibrary library_;
+};
+
+TEST_F(HostSongFuzz, EveryKeptFailureIsReadOrRefusedInTime) {
+    const std::vector<fs::path> kept = fuzz::FilesIn(kFixtures, ".bmx");
+    const fuzz::FuzzCounts counts = ReadAll(kept.size(), [&](size_t index) {
+        return fuzz::FuzzFile{ReadFileBytes(kept[index]), kept[index].filename().string()};
+    });
+    std::printf("fuzz: %zu kept songs: %zu read, %zu refused\n", kept.size(), counts.taken, counts.refused);
+}
+
+TEST_F(HostSongFuzz, DamagedSongsAreReadOrRefusedInTime) {
+    const std::vector<Original> originals = Originals(LayoutOf(library_.Description()));
+    const uint32_t seed = fuzz::SeedToRun();
+    const size_t count = fuzz::FilesToRun(3000);
+    std::printf("fuzz: %zu damaged songs from seed %u (GLINTWHEEL_FUZZ_SEED=%u makes them again)\n", count, seed,
+                seed);
+    const fuzz::FuzzCounts counts = ReadAll(count, [&](size_t index) {
+        std::seed_seq fileSeed{seed, static_cast<uint32_t>(index)};
+        std::mt19937 random(fileSeed);
+        const Original& original = originals[random() % originals.size()];
+        fuzz::MutatedFile mutated = fuzz::MutateHostSong(original.bytes, random);
+        return fuzz::FuzzFile{std::move(mutated.bytes), original.name + ", file " + std::to_string(index) +
+                                                            " of seed " + std::to_string(seed) + ": " + mutated.damage};
+    });
+    std::printf("fuzz: %zu read, %zu refused\n", counts.taken, counts.refused);
+    EXPECT_GT(counts.refused, count / 4) << "the damages reach the reader's checks";
+}
+
+}  // namespace
