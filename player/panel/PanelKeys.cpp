@@ -6,11 +6,13 @@ namespace player {
 namespace {
 
 constexpr unsigned kSpaceKey = 0x20;  // VK_SPACE; letters and digits are their upper-case characters
+constexpr unsigned kNumberPad0 = 0x60, kNumberPad6 = 0x66;  // VK_NUMPAD0 to VK_NUMPAD6
 
 // The four triggers on the bottom row of letters, left to right; Space the
 // first, as it is the key a hand finds without looking.
 const KeyBinding kBindings[] = {
     {'0', '6', KeyAction::ChooseMode, 0, "0 to 6", "Mode: the scene of that number"},
+    {kNumberPad0, kNumberPad6, KeyAction::ChooseMode, 0, nullptr, nullptr},
     {kSpaceKey, kSpaceKey, KeyAction::FireTrigger, 1, "Space, Z", "fire Trigger1"},
     {'Z', 'Z', KeyAction::FireTrigger, 1, nullptr, nullptr},
     {'X', 'X', KeyAction::FireTrigger, 2, "X", "fire Trigger2"},

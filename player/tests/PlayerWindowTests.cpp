@@ -242,6 +242,7 @@ TEST_F(PlayerWindowTest, KeysChooseTheModeFireTheTriggersAndMoveTheFocusedSlider
     };
     const KeyCase cases[] = {
         {'0', {{"Mode", 0}}},     {'3', {{"Mode", 3}}},         {'6', {{"Mode", 6}}},
+        {VK_NUMPAD2, {{"Mode", 2}}},
         {VK_SPACE, {{"Trigger1", 1}}}, {'Z', {{"Trigger1", 1}}}, {'X', {{"Trigger2", 1}}},
         {'C', {{"Trigger3", 1}}}, {'V', {{"Trigger4", 1}}},
     };
