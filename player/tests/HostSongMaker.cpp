@@ -32,9 +32,10 @@ struct Section {
     std::vector<uint8_t> bytes;
 };
 
-void PutTrack(std::vector<uint8_t>& sequ, uint32_t machine, const MadeTrack& track) {
+void PutTrack(std::vector<uint8_t>& sequ, uint32_t machine, const MadeTrack& track, bool emptyTrackWidths) {
     Put(sequ, machine, 2);
     Put(sequ, static_cast<uint32_t>(track.size()), 4);
+    if (track.empty() && !emptyTrackWidths) return;
     Put(sequ, 2, 1);  // ticks in words, codes in bytes
     Put(sequ, 1, 1);
     for (auto [tick, code] : track) {
@@ -149,9 +150,10 @@ std::vector<uint8_t> AddToSong(const std::vector<uint8_t>& song, const SongAddit
     }
 
     uint32_t tracks = static_cast<uint32_t>(additions.masterTracks.size());
-    for (const MadeTrack& track : additions.masterTracks) PutTrack(sequ, 0, track);
+    for (const MadeTrack& track : additions.masterTracks) PutTrack(sequ, 0, track, additions.emptyTrackWidths);
     for (uint32_t i = 0; i < added; ++i) {
-        for (const MadeTrack& track : additions.instances[i].tracks) PutTrack(sequ, firstNew + i, track);
+        for (const MadeTrack& track : additions.instances[i].tracks)
+            PutTrack(sequ, firstNew + i, track, additions.emptyTrackWidths);
         tracks += static_cast<uint32_t>(additions.instances[i].tracks.size());
     }
     Raise(sequ, 12, 2, tracks);

@@ -37,6 +37,7 @@ struct SongAdditions {
     std::vector<MadePattern> masterPatterns;  // rows from MasterRow
     std::vector<MadeTrack> masterTracks;
     bool wireSourceWords = true;  // whether the master's wire rows start with their source
+    bool emptyTrackWidths = true;  // whether a track without events has its two width bytes
     std::optional<uint32_t> songEnd, loopStart, loopEnd;
 };
 

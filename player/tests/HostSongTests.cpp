@@ -316,6 +316,47 @@ TEST(HostSongPart, FollowsTheMastersTempoChanges) {
     }
 }
 
+TEST(HostSongPart, ReadsTracksWithoutEventsEitherWayAndEventsInAnyOrder) {
+    for (bool widths : {true, false}) {
+        SCOPED_TRACE(widths ? "empty tracks with widths" : "empty tracks without widths");
+        SongAdditions additions = TwoInstances();
+        additions.emptyTrackWidths = widths;
+        additions.instances[0].tracks.insert(additions.instances[0].tracks.begin(), MadeTrack{});
+        additions.instances[1].tracks = {{}, {{3, 0x11}, {1, 0x10}}, {}};  // B at 3 cuts A, which starts at 1
+        HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, OwnLayout()));
+        HostPart first = Part(song, "Glint");
+        EXPECT_EQ(first.song.rows[7], Cells({{kTrigger1, 1}}));
+        HostPart second = Part(song, "Glint 2");
+        ASSERT_TRUE(second.Ok()) << second.error;
+        EXPECT_EQ(second.song.rows[1], Cells({{kMode, 1}}));
+        EXPECT_EQ(second.song.rows[2], Cells({{kParam1, 0x1234}}));
+        EXPECT_EQ(second.song.rows[3], Cells({{kParam5, 0x10}}));
+        EXPECT_EQ(second.song.rows[10], Cells({{kParam5, 0x17}}));
+    }
+}
+
+TEST(HostSongPart, DropsParametersAndValuesTheMachineCannotTake) {
+    std::vector<Parameter> older = OwnLayout();
+    older[15].name = "Bleu";    // a parameter the machine does not have
+    older[0].noValue = 0x80;    // a song whose Mode has another no-value
+    SongAdditions additions;
+    MadeInstance glint;
+    glint.name = "Glint";
+    glint.saved = GlintwheelRow({{0, 0x80}, {15, 0x10}}, older);
+    glint.patterns = {{"p", {GlintwheelRow({{9, 2}, {15, 0x20}, {0, 0xFF}}, older), GlintwheelRow({{0, 3}}, older)}}};
+    glint.tracks = {{{0, 0x10}}};
+    additions.instances = {glint};
+    HostPart part = Part(ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, older)), "");
+    ASSERT_TRUE(part.Ok()) << part.error;
+    EXPECT_EQ(part.song.rows[0], SongRow(16)) << "0x80 is the song's no-value for Mode, FF too much, 2 no trigger";
+    EXPECT_EQ(part.song.rows[1], Cells({{kMode, 3}}));
+    EXPECT_EQ(part.notes, (std::vector<std::string>{
+                              "the song's parameter \"Bleu\" of \"Glint\" is not one of the machine's: dropped",
+                              "\"Glint\"'s Mode value FF at tick 0 is above its maximum FE: dropped",
+                              "\"Glint\"'s Trigger1 value 2 at tick 0 is above its maximum 1: dropped",
+                          }));
+}
+
 TEST(HostSongReader, UsesTheMachinesOwnLayoutWhereTheSongGivesNone) {
     SongAdditions undescribed = TwoInstances();
     undescribed.describeInstances = false;

@@ -39,6 +39,20 @@ TEST(OptionsTest, TheRunOptionsAreKept) {
     EXPECT_TRUE(options.showStats);
 }
 
+TEST(OptionsTest, TheHostSongOptionsAreKept) {
+    player::Options options;
+    std::string error;
+    ASSERT_TRUE(player::ParseOptions({"--song", "a.bmx", "--machine", "Glint 2 ", "--convert", "a.song"}, options,
+                                     error))
+        << error;
+    EXPECT_EQ(options.machineName, "Glint 2 ");
+    EXPECT_EQ(options.convertPath, "a.song");
+    EXPECT_FALSE(options.listSong);
+    player::Options listing;
+    ASSERT_TRUE(player::ParseOptions({"--list", "--song", "a.bmx"}, listing, error)) << error;
+    EXPECT_TRUE(listing.listSong);
+}
+
 TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
     struct Case {
         std::vector<std::string> arguments;
@@ -58,6 +72,11 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         {{"--song", "a.song", "--scene-seconds", "0"}, "--scene-seconds needs a number of seconds from 1"},
         {{"--scene-seconds", "3"}, "--scene-seconds needs a --song"},
         {{"--contact-sheet", "sheet.png"}, "--contact-sheet needs a --song"},
+        {{"--machine", "Glint"}, "--machine needs a --song"},
+        {{"--list"}, "--list needs a --song"},
+        {{"--convert", "a.song"}, "--convert needs a --song"},
+        {{"--song", "a.bmx", "--list", "--convert", "a.song"}, "--list and --convert each end the run"},
+        {{"--machine"}, "--machine needs a value"},
         {{"--capture"}, "--capture needs a value"},
         {{"--bogus"}, "unknown option --bogus"},
     };
