@@ -29,6 +29,10 @@ SongFileLoad LoadSongFile(const std::string& path, const std::string& machineNam
                           const host::MachineDescription& description) {
     SongFileLoad load;
     if (!IsHostSongFile(path)) {
+        if (!machineName.empty()) {
+            load.errors.push_back(path + ": --machine chooses a machine of a song saved by the host; this is not one");
+            return load;
+        }
         SongParse parse = LoadSong(path, SongColumnsOf(description));
         load.song = std::move(parse.song);
         load.errors = std::move(parse.errors);

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "player/hostsong/HostPart.h"
 #include "player/hostsong/HostSongList.h"
+#include "player/hostsong/SongFile.h"
 #include "player/song/SongWriter.h"
 #include "player/tests/HostSongMaker.h"
 #include "player/tests/MachineColumns.h"
+#include "player/tests/ScratchFile.h"
 
 namespace player {
 namespace {
@@ -278,11 +281,10 @@ TEST(HostSongPart, ConvertsToTheSameSongInThePlayersFormat) {
     HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
     HostPart part = Part(song, "");
     ASSERT_TRUE(part.Ok()) << part.error;
-    const char path[] = "host-song-test.song";
+    ScratchFile file("host-song-test.song");
     std::string error;
-    ASSERT_TRUE(WriteSong(path, part.song, MachineColumns(), {"converted"}, error)) << error;
-    SongParse converted = LoadSong(path, MachineColumns());
-    std::remove(path);
+    ASSERT_TRUE(WriteSong(file.path, part.song, MachineColumns(), {"converted"}, error)) << error;
+    SongParse converted = LoadSong(file.path, MachineColumns());
     ASSERT_TRUE(converted.Ok()) << converted.errors[0];
     EXPECT_EQ(converted.song.tempo, part.song.tempo);
     EXPECT_EQ(converted.song.rows, part.song.rows);
@@ -313,6 +315,30 @@ TEST(HostSongPart, FollowsTheMastersTempoChanges) {
             << listed;
         EXPECT_NE(listed.find("tempo change: tick 10, 1.107 s: 135 BPM, 8 ticks per beat\n"), std::string::npos)
             << listed;
+    }
+}
+
+TEST(SongFile, TellsTheKindsApartByTheirMarkWhateverTheirName) {
+    ScratchFile own("host-song-test.bmx"), host("host-song-test.song");
+    std::ofstream(own.path, std::ios::binary) << "tempo 120 4\n01\n";
+    WriteBytes(host.path, AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
+    SongFileLoad ownLoad = LoadSongFile(own.path, "", *BuiltDescription());
+    ASSERT_TRUE(ownLoad.Ok()) << ownLoad.errors[0];
+    EXPECT_EQ(ownLoad.song.rows.size(), 1u);
+    SongFileLoad hostLoad = LoadSongFile(host.path, "Glint 2", *BuiltDescription());
+    ASSERT_TRUE(hostLoad.Ok()) << hostLoad.errors[0];
+    EXPECT_EQ(hostLoad.song.rows.size(), 24u);
+    EXPECT_EQ(hostLoad.song.rows[0][kMode], 5);
+    const std::pair<SongFileLoad, const char*> refused[] = {
+        {LoadSongFile(own.path, "Glint", *BuiltDescription()),
+         "host-song-test.bmx: --machine chooses a machine of a song saved by the host; this is not one"},
+        {LoadSongFile(host.path, "Glint 3", *BuiltDescription()),
+         "host-song-test.song: the song has no Glintwheel named \"Glint 3\"; its Glintwheels are \"Glint\", "
+         "\"Glint 2\""},
+    };
+    for (const auto& [load, error] : refused) {
+        ASSERT_EQ(load.errors.size(), 1u);
+        EXPECT_EQ(load.errors[0], error);
     }
 }
 

@@ -6,22 +6,10 @@
 
 #include "player/song/SongWriter.h"
 #include "player/tests/MachineColumns.h"
+#include "player/tests/ScratchFile.h"
 
 namespace player {
 namespace {
-
-// A file in the working folder, removed when the test ends, passed or not.
-struct ScratchFile {
-    explicit ScratchFile(const char* name) : path(name) { std::remove(name); }
-    ~ScratchFile() { std::remove(path.c_str()); }
-    std::string Text() const {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-    std::string path;
-};
 
 SongRow Row(std::vector<std::pair<int, int32_t>> cells) {
     SongRow row(16);
