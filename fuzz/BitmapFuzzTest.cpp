@@ -99,8 +99,9 @@ TEST(BitmapFuzz, DamagedSuiteFilesLoadOrAreRefusedInTime) {
         std::mt19937 random(fileSeed);
         const Original& original = originals[random() % originals.size()];
         fuzz::MutatedFile mutated = fuzz::MutateBitmap(original.bytes, random);
-        return fuzz::FuzzFile{std::move(mutated.bytes), original.name + ", file " + std::to_string(index) + " of seed " +
-                                                      std::to_string(seed) + ": " + mutated.damage};
+        std::string label = original.name + ", file " + std::to_string(index) + " of seed " + std::to_string(seed) +
+                            ": " + mutated.damage;
+        return fuzz::FuzzFile{std::move(mutated.bytes), label};
     });
     std::printf("fuzz: %zu loaded, %zu refused\n", counts.taken, counts.refused);
     ExpectNoFailures(counts);

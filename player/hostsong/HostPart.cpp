@@ -51,23 +51,37 @@ std::vector<Placement> Placements(const HostSong& song, const SequenceTrack& tra
     return placements;
 }
 
+// A crafted song could make its tracks replay long patterns over and over:
+// past this many rows in all its sequence is refused rather than walked.
+constexpr uint64_t kMostRowsPlayed = 8 * uint64_t(kMostTicks);
+
 // Calls `play(tick, pattern, row)` for every pattern row that machine
 // `machine` receives before the song end, one sequence track after another
-// in song order, so that at one tick a later track's row comes last.
-void ForEachRowPlayed(const HostSong& song, size_t machine, std::vector<std::string>& notes,
+// in song order, so that at one tick a later track's row comes last. Ticks
+// past kMostTicks are not played. False, with `error`, past kMostRowsPlayed.
+bool ForEachRowPlayed(const HostSong& song, size_t machine, std::vector<std::string>& notes, std::string& error,
                       const std::function<void(uint32_t, const Pattern&, size_t)>& play) {
+    const uint64_t songEnd = std::min(song.songEnd, kMostTicks);
+    uint64_t played = 0;
     for (const SequenceTrack& track : song.sequence) {
         if (track.machine != machine) continue;
         std::vector<Placement> placements = Placements(song, track, notes);
         for (size_t i = 0; i < placements.size(); ++i) {
             if (!placements[i].pattern) continue;
             uint64_t start = placements[i].start;
-            uint64_t end = i + 1 < placements.size() ? placements[i + 1].start : song.songEnd;
-            end = std::min<uint64_t>({end, song.songEnd, start + placements[i].pattern->rows});
+            uint64_t end = i + 1 < placements.size() ? placements[i + 1].start : songEnd;
+            end = std::min<uint64_t>({end, songEnd, start + placements[i].pattern->rows});
+            played += end > start ? end - start : 0;
+            if (played > kMostRowsPlayed) {
+                error = "the sequence of " + Quoted(song.machines[machine].name) + " plays more than " +
+                        std::to_string(kMostRowsPlayed) + " pattern rows";
+                return false;
+            }
             for (uint64_t tick = start; tick < end; ++tick)
                 play(static_cast<uint32_t>(tick), *placements[i].pattern, static_cast<size_t>(tick - start));
         }
     }
+    return true;
 }
 
 int IndexOf(const std::vector<Parameter>& parameters, const std::string& name) {
@@ -95,12 +109,13 @@ bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& not
     }
     // Tick by tick, the BPM and TPB the master's patterns set; a later track's cell holds.
     std::map<uint32_t, std::pair<int32_t, int32_t>> changes;
-    ForEachRowPlayed(song, 0, notes, [&](uint32_t tick, const Pattern& pattern, size_t row) {
+    bool walked = ForEachRowPlayed(song, 0, notes, error, [&](uint32_t tick, const Pattern& pattern, size_t row) {
         const int32_t* cells = &pattern.globalCells[row * master.globals.size()];
         auto& change = changes.emplace(tick, std::make_pair(-1, -1)).first->second;
         if (cells[bpm] != master.globals[bpm].noValue) change.first = cells[bpm];
         if (cells[tpb] != master.globals[tpb].noValue) change.second = cells[tpb];
     });
+    if (!walked) return false;
     timing.tempoChanges.clear();
     Tempo tempo = timing.tempo;
     for (const auto& [tick, change] : changes) {
@@ -214,13 +229,15 @@ HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColu
     std::vector<SongRow>& rows = part.song.rows;
     rows.assign(song.songEnd, SongRow(columns.size()));
     const size_t globals = instance.globals.size();
-    ForEachRowPlayed(song, machine, part.notes, [&](uint32_t tick, const Pattern& pattern, size_t row) {
+    bool walked = ForEachRowPlayed(song, machine, part.notes, part.error, [&](uint32_t tick, const Pattern& pattern,
+                                                                              size_t row) {
         const int32_t* cells = &pattern.globalCells[row * globals];
         for (size_t g = 0; g < globals; ++g) {
             if (columnOf[g] < 0 || cells[g] == instance.globals[g].noValue) continue;
             if (accept(g, cells[g], "at tick " + std::to_string(tick))) rows[tick][columnOf[g]] = cells[g];
         }
     });
+    if (!walked) return part;
     // The saved values before the first tick, switches excepted: a switch
     // holds no state to restore.
     for (size_t g = 0; g < globals; ++g) {

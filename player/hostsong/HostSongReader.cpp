@@ -283,9 +283,10 @@ private:
             Layout layout = LayoutFor(i, machine, mach);
             machine.globals = layout.globals;
             machine.trackParameters = layout.tracks;
-            for (const Parameter& parameter : machine.globals)
-                machine.savedGlobals.push_back(
-                    static_cast<int32_t>(mach.Value(WidthOf(parameter.type), "the saved " + parameter.name + " of " + what)));
+            for (const Parameter& parameter : machine.globals) {
+                std::string value = "the saved " + Quoted(parameter.name) + " of " + what;
+                machine.savedGlobals.push_back(static_cast<int32_t>(mach.Value(WidthOf(parameter.type), value)));
+            }
             uint32_t tracks = mach.Word("the track count of " + what);
             size_t trackBytes = RowBytes(machine.trackParameters);
             mach.CheckCount(tracks, trackBytes, "the saved tracks of " + what);
@@ -320,7 +321,8 @@ private:
     void ReadPatterns(SectionReader patt) {
         bool anyInputs = std::any_of(song_.machines.begin(), song_.machines.end(),
                                      [](const Machine& machine) { return !machine.inputs.empty(); });
-        if (!ReadEitherForm(patt, [&] { return anyInputs; }, [&](bool sourceWords) { ReadPatterns(patt, sourceWords); }))
+        auto read = [&](bool sourceWords) { ReadPatterns(patt, sourceWords); };
+        if (!ReadEitherForm(patt, [&] { return anyInputs; }, read))
             song_.notes.push_back("the patterns' wire rows carry no source machine numbers");
     }
 

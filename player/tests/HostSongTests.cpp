@@ -383,6 +383,21 @@ TEST(HostSongPart, DropsParametersAndValuesTheMachineCannotTake) {
                           }));
 }
 
+TEST(HostSongPart, RefusesASequenceThatReplaysTooMuch) {
+    SongAdditions additions;
+    MadeInstance glint;
+    glint.name = "Glint";
+    glint.saved = Row({});
+    glint.patterns = {{"long", std::vector<std::vector<uint8_t>>(65535, Row({{kMode, 1}}))}};
+    glint.tracks.assign(130, MadeTrack{{0, 0x10}});  // 130 tracks replaying 65535 rows
+    additions.instances = {glint};
+    additions.songEnd = kMostTicks;
+    HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, OwnLayout()));
+    EXPECT_EQ(Part(song, "").error, "the sequence of \"Glint\" plays more than 8388608 pattern rows");
+    song.sequence.resize(3);  // GoaKick's track and two of Glint's
+    EXPECT_TRUE(Part(song, "").Ok());
+}
+
 TEST(HostSongReader, UsesTheMachinesOwnLayoutWhereTheSongGivesNone) {
     SongAdditions undescribed = TwoInstances();
     undescribed.describeInstances = false;
