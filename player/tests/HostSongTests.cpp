@@ -277,6 +277,17 @@ TEST(HostSongPart, ListsTheInstancesPatternsAndSequence) {
         << listed;
 }
 
+TEST(HostSongPart, KeepsTheHostsHiddenMachinesOutOfTheList) {
+    SongAdditions additions = TwoInstances();
+    additions.instances.push_back(Instance("\x01pattern data"));
+    additions.instances.back().library = "Pattern XP";
+    HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, OwnLayout()));
+    EXPECT_EQ(song.notes.front(), "the song has machines a later host keeps for itself; it may not play as written");
+    std::string listed = ListHostSong(song, "hidden.bmx");
+    EXPECT_NE(listed.find("    sequence: none\n  (a machine the host keeps for itself)\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("pattern data"), std::string::npos) << listed;
+}
+
 TEST(HostSongPart, ConvertsToTheSameSongInThePlayersFormat) {
     HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
     HostPart part = Part(song, "");
