@@ -16,6 +16,7 @@
 
 #include "player/host/MachineHost.h"
 #include "player/tests/HostSongMaker.h"
+#include "player/tests/ScratchFile.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -400,6 +401,7 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     glint.tracks = {{{0, 0x10}, {16, 0x10}}};
     additions.instances = {glint};
     const std::string songs = GLINTWHEEL_BMX_DIR;
+    player::ScratchFile made("run-test.bmx"), other("run-test-other.bmx"), converted("run-test.song");
     player::WriteBytes("run-test.bmx", player::AddToSong(player::ReadBytes(songs + "/buzz1.bmx"), additions, layout));
     player::WriteBytes("run-test-other.bmx", player::ReadBytes(songs + "/buzz2.bmx"));
 
@@ -416,11 +418,10 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     ASSERT_TRUE(convert.started);
     EXPECT_EQ(WaitForExit(convert), 0) << ReadFile("player-errors.txt");
     EXPECT_EQ(ReadFile("player-output.txt"), "wrote 64 rows to run-test.song\n");
-    std::string converted = ReadFile("run-test.song");
-    EXPECT_EQ(converted.rfind("# converted from run-test.bmx\n", 0), 0u) << converted;
-    EXPECT_NE(converted.find("tempo 125 8\n  .. .... .... .... .... .. .. .. .. 1 . . . 80 40 ..\n  .."),
+    EXPECT_EQ(converted.Text().rfind("# converted from run-test.bmx\n", 0), 0u) << converted.Text();
+    EXPECT_NE(converted.Text().find("tempo 125 8\n  .. .... .... .... .... .. .. .. .. 1 . . . 80 40 ..\n  .."),
               std::string::npos)
-        << converted;
+        << converted.Text();
 
     PlayerRun play("--song run-test.bmx --command display --exit-with-display", "player-errors.txt");
     ASSERT_TRUE(play.started);
@@ -438,7 +439,6 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
                                                   0),
               0u)
         << ReadFile("player-errors.txt");
-    for (const char* path : {"run-test.bmx", "run-test-other.bmx", "run-test.song"}) std::remove(path);
 }
 
 }  // namespace
