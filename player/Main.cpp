@@ -19,12 +19,14 @@
 #include "player/hostsong/HostSongList.h"
 #include "player/hostsong/SongFile.h"
 #include "player/panel/PanelKeys.h"
+#include "player/render/Renderer.h"
 #include "player/song/SongPlayer.h"
 #include "player/song/SongWriter.h"
 
 namespace {
 
 constexpr int kBrokenSong = 3;
+constexpr int32_t kDisplayCommand = 1;
 
 int Fail(const std::string& error, int code) {
     std::fprintf(stderr, "glintwheel-host: %s\n", error.c_str());
@@ -84,9 +86,9 @@ int ConvertSong(const player::Options& options, const host::MachineDescription& 
     return 0;
 }
 
-bool MakeCaptureFolder(const std::string& path, std::string& error) {
+bool MakeFolder(const std::string& path, std::string& error) {
     if (CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
-    error = "cannot create the capture folder " + path + " (error " + std::to_string(GetLastError()) + ")";
+    error = "cannot create the folder " + path + " (error " + std::to_string(GetLastError()) + ")";
     return false;
 }
 
@@ -117,7 +119,7 @@ int main(int argc, char** argv) {
     player::Song song;
     if (!options.songPath.empty() && !LoadSongToPlay(options, library.Description(), song)) return kBrokenSong;
     if (!options.convertPath.empty()) return ConvertSong(options, library.Description(), song);
-    if (!options.captureDir.empty() && !MakeCaptureFolder(options.captureDir, error)) return Fail(error, 1);
+    if (!options.captureDir.empty() && !MakeFolder(options.captureDir, error)) return Fail(error, 1);
     // With --record, what is played is recorded from the first tick on; a file
     // that cannot be written is refused before anything plays.
     std::string played = options.songPath.empty() ? "ticks without a song" : "the song " + options.songPath;
@@ -125,6 +127,8 @@ int main(int argc, char** argv) {
                            std::string(library.Description().name) + ", " + played +
                                " and changes by hand in the player's window");
     if (!options.recordPath.empty() && !take.Start(options.recordPath, error)) return Fail(error, 1);
+    bool rendering = !options.renderTarget.empty();
+    if (rendering && options.renderTarget != "-" && !MakeFolder(options.renderTarget, error)) return Fail(error, 1);
 
     host::HostCallbacks callbacks;
     host::HostedMachine machine(library, callbacks);
@@ -152,17 +156,27 @@ int main(int argc, char** argv) {
         tickTimes.Add(tick.Seconds() * 1000);
     };
     std::optional<player::SongPlayer> songPlayer;
-    std::function<double(double)> advance;
-    if (song.rows.empty()) {
-        player::Tempo steady = player::NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
-        advance = player::SteadyTicks([&, steady] { playRow({}, steady); }, options.tickMs / 1000.0);
-    } else {
+    if (!song.rows.empty()) {
         songPlayer.emplace(song, [&](const player::SongRow& row) {
             size_t number = songPlayer->NextRow();  // the row now playing
             playRow(row, player::TempoAt(song, number));
             rowPlayed = number;
         });
+    }
+    if (rendering) {
+        if (!songPlayer) return Fail(options.songPath + ": the song has no rows to render", kBrokenSong);
+        // Song time instead of a tick thread: the render plays the ticks due by each frame.
+        player::SongClock songClock(*songPlayer);
+        for (int32_t command : options.startCommands) machine.Command(command);
+        machine.Command(kDisplayCommand);
+        return player::RenderFrames(songClock, player::RenderSettingsFor(options, song));
+    }
+    std::function<double(double)> advance;
+    if (songPlayer) {
         advance = [&](double now) { return songPlayer->Advance(now); };
+    } else {
+        player::Tempo steady = player::NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
+        advance = player::SteadyTicks([&, steady] { playRow({}, steady); }, options.tickMs / 1000.0);
     }
 
     bool measured = options.frameLimit > 0 || !options.captureDir.empty() || !options.contactSheetPath.empty() ||

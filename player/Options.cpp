@@ -1,6 +1,7 @@
 #include "player/Options.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -13,6 +14,7 @@ const char kUsage[] =
     "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
     "                       [--frames N] [--capture DIR [--capture-every K]]\n"
     "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
+    "       glintwheel-host --song FILE --render DIR|- [--seconds N] [--max-seconds N] [--video WxH] [--stats]\n"
     "\n"
     "  --dll PATH            the machine library (default Gear/Generators/Glintwheel.dll)\n"
     "  --info                print the machine's description and exit\n"
@@ -35,7 +37,16 @@ const char kUsage[] =
     "                        then end\n"
     "  --stats               print frame and tick timings at the end\n"
     "  --record FILE         write every tick played (the song's and the window's values) as a song file\n"
+    "  --render DIR          draw the song into DIR/frame-000000.png, frame-000001.png, ...: frame K shows\n"
+    "                        the machine after the ticks due by K x 20 ms (50 frames a second of song\n"
+    "                        time, however long each takes to draw), then end; - instead of DIR writes\n"
+    "                        the frames to stdout as raw BGRA pixels, for a video encoder\n"
+    "  --seconds N           the render's length in seconds (default: the song's rows once)\n"
+    "  --max-seconds N       render the song's length, but at most N seconds\n"
     "  --help                show this text\n"
+    "\n"
+    "Rendered frames become a video with ffmpeg (ffmpeg.org), for example:\n"
+    "  ffmpeg -framerate 50 -i DIR\\frame-%06d.png [-i sound.wav -c:a aac] -c:v libx264 -pix_fmt yuv420p out.mp4\n"
     "\n"
     "Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song or no part to play.\n";
 
@@ -47,6 +58,19 @@ const std::map<std::string, int32_t> kVideoItems = {
     {"fullscreen", 256}, {"windowed", 257}, {"16", 259},       {"32", 260},
     {"640x480", 262},    {"800x600", 263},  {"1024x768", 264}, {"1280x1024", 265},
 };
+
+// A positive number of seconds, decimals allowed, at most a day.
+bool ParseSeconds(const std::string& option, const std::string& text, double& seconds, std::string& error) {
+    char* end = nullptr;
+    errno = 0;
+    double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !(number > 0 && number <= 86400)) {
+        error = option + " needs a number of seconds above 0 and at most 86400, not " + text;
+        return false;
+    }
+    seconds = number;
+    return true;
+}
 
 // Decimal or 0x-hex, nothing after the digits.
 bool ParseNumber(const std::string& text, long& number) {
@@ -94,6 +118,27 @@ bool LookUp(const std::map<std::string, int32_t>& table, const std::string& opti
     return true;
 }
 
+// A render makes its own frames from a song, in a window of its chosen size.
+bool CheckRenderOptions(const Options& options, std::string& error) {
+    if (options.renderTarget.empty()) {
+        if (options.renderSeconds > 0 || options.renderMaxSeconds > 0) {
+            error = "--seconds and --max-seconds need a --render";
+            return false;
+        }
+        return true;
+    }
+    if (options.songPath.empty()) {
+        error = "--render needs a --song: the frames show the song";
+    } else if (options.videoFullscreen) {
+        error = "--render draws into a window: --video fullscreen cannot be used with it";
+    } else if (options.frameLimit > 0 || !options.captureDir.empty() || !options.contactSheetPath.empty() ||
+               options.exitWithDisplay) {
+        error = "--render makes its own frames and ends by itself: --frames, --capture, --contact-sheet and "
+                "--exit-with-display cannot be used with it";
+    }
+    return error.empty();
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
@@ -121,6 +166,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.settings.push_back(setting);
         } else if (argument == "--video") {
             if (!needValue() || !LookUp(kVideoItems, argument, value, options.startCommands, error)) return false;
+            if (value == "fullscreen" || value == "windowed") options.videoFullscreen = value == "fullscreen";
+            if (value.find('x') != std::string::npos)
+                std::sscanf(value.c_str(), "%dx%d", &options.videoWidth, &options.videoHeight);
         } else if (argument == "--command") {
             if (!needValue() || !LookUp(kCommands, argument, value, options.startCommands, error)) return false;
         } else if (argument == "--exit-with-display") {
@@ -159,6 +207,13 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         } else if (argument == "--record") {
             if (!needValue()) return false;
             options.recordPath = value;
+        } else if (argument == "--render") {
+            if (!needValue()) return false;
+            options.renderTarget = value;
+        } else if (argument == "--seconds") {
+            if (!needValue() || !ParseSeconds(argument, value, options.renderSeconds, error)) return false;
+        } else if (argument == "--max-seconds") {
+            if (!needValue() || !ParseSeconds(argument, value, options.renderMaxSeconds, error)) return false;
         } else {
             error = "unknown option " + argument;
             return false;
@@ -183,7 +238,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         error = "--contact-sheet needs a --song: the sheet shows one frame of each of its scenes";
         return false;
     }
-    return true;
+    return CheckRenderOptions(options, error);
 }
 
 bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,

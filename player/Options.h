@@ -22,6 +22,10 @@ struct Options {
     std::vector<ParameterSetting> settings;  // delivered on the first tick
     // Machine command numbers (--video and --command) issued at start, in order.
     std::vector<int32_t> startCommands;
+    // The display window's client size, from the last --video size.
+    int videoWidth = 640;
+    int videoHeight = 480;
+    bool videoFullscreen = false;  // a --video fullscreen not undone by a later windowed
     bool exitWithDisplay = false;
     // The host's default tick at 126 beats a minute and 4 ticks a beat; a
     // song brings its own tempo.
@@ -40,6 +44,11 @@ struct Options {
     std::string contactSheetPath;  // empty: no contact sheet
     bool showStats = false;
     std::string recordPath;  // empty: nothing recorded from the start
+    // Render the song's frames in song time: "-" as raw BGRA on stdout,
+    // otherwise a folder of PNG files. Empty: play in real time.
+    std::string renderTarget;
+    double renderSeconds = 0;     // the render's length; 0: the song's own
+    double renderMaxSeconds = 0;  // the longest render; 0: no limit
 };
 
 // Parses the arguments after the program name. On a bad argument returns false

@@ -8,6 +8,7 @@ add_library(glintwheel_player_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/hostsong/HostPart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hostsong/HostSongList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hostsong/SongFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render/SongClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/Capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/PngWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture/ContactSheet.cpp

@@ -17,78 +17,88 @@ std::string LastErrorText() {
     return length > 0 ? std::string(text) : "error " + std::to_string(code);
 }
 
-// A top-down 32-bit DIB section selected into a memory DC; frees both.
-class CaptureBitmap {
-public:
-    CaptureBitmap(HDC compatible, int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // negative: rows from the top
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        memoryDc_ = CreateCompatibleDC(compatible);
-        if (!memoryDc_) return;
-        bitmap_ = CreateDIBSection(memoryDc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-        if (bitmap_) previous_ = SelectObject(memoryDc_, bitmap_);
-    }
-    ~CaptureBitmap() {
-        if (previous_) SelectObject(memoryDc_, previous_);
-        if (bitmap_) DeleteObject(bitmap_);
-        if (memoryDc_) DeleteDC(memoryDc_);
-    }
-    CaptureBitmap(const CaptureBitmap&) = delete;
-    CaptureBitmap& operator=(const CaptureBitmap&) = delete;
-
-    bool Ok() const { return bits_ != nullptr; }
-    HDC Dc() const { return memoryDc_; }
-    const uint8_t* Bits() const { return static_cast<const uint8_t*>(bits_); }  // blue, green, red, unused
-
-private:
-    HDC memoryDc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
-    void* bits_ = nullptr;
-};
-
 }  // namespace
 
-bool CaptureClientArea(HWND window, Image& image, std::string& error) {
+ClientAreaReader::ClientAreaReader(HWND window) : window_(window) {
     RECT client;
     if (!IsWindow(window) || !GetClientRect(window, &client)) {
+        setupError_ = "cannot capture the window: " + LastErrorText();
+        return;
+    }
+    width_ = client.right - client.left;
+    height_ = client.bottom - client.top;
+    if (width_ <= 0 || height_ <= 0) {
+        setupError_ = "cannot capture the window: its client area is empty";
+        return;
+    }
+    windowDc_ = GetDC(window);
+    if (windowDc_) memoryDc_ = CreateCompatibleDC(windowDc_);
+    if (!memoryDc_) {
+        setupError_ = "cannot capture the window: " + LastErrorText();
+        return;
+    }
+    // A top-down 32-bit DIB section: its bits are the picture, no copy needed.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;  // negative: rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bitmap_ = CreateDIBSection(memoryDc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    if (bitmap_) {
+        previous_ = SelectObject(memoryDc_, bitmap_);
+    } else {
+        setupError_ = "cannot capture the window: " + LastErrorText();
+        bits_ = nullptr;
+    }
+}
+
+ClientAreaReader::~ClientAreaReader() {
+    if (previous_) SelectObject(memoryDc_, previous_);
+    if (bitmap_) DeleteObject(bitmap_);
+    if (memoryDc_) DeleteDC(memoryDc_);
+    if (windowDc_) ReleaseDC(window_, windowDc_);
+}
+
+bool ClientAreaReader::Read(std::string& error) {
+    if (!bits_) {
+        error = setupError_;
+        return false;
+    }
+    RECT client;
+    if (!IsWindow(window_) || !GetClientRect(window_, &client)) {
+        error = "cannot capture the window: it is gone";
+        return false;
+    }
+    if (client.right - client.left != width_ || client.bottom - client.top != height_) {
+        error = "cannot capture the window: its client area changed size";
+        return false;
+    }
+    if (!BitBlt(memoryDc_, 0, 0, width_, height_, windowDc_, 0, 0, SRCCOPY)) {
         error = "cannot capture the window: " + LastErrorText();
         return false;
     }
-    int width = client.right - client.left, height = client.bottom - client.top;
-    if (width <= 0 || height <= 0) {
-        error = "cannot capture the window: its client area is empty";
-        return false;
+    GdiFlush();  // the DIB's bits are complete only after pending GDI work
+    return true;
+}
+
+Image ClientAreaReader::ToImage() const {
+    Image image(width_, height_);
+    const uint8_t* source = Bgra();
+    for (size_t i = 0, count = static_cast<size_t>(width_) * height_; i < count; ++i) {
+        image.rgb[i * 3] = source[i * 4 + 2];
+        image.rgb[i * 3 + 1] = source[i * 4 + 1];
+        image.rgb[i * 3 + 2] = source[i * 4];
     }
-    HDC windowDc = GetDC(window);
-    if (!windowDc) {
-        error = "cannot capture the window: " + LastErrorText();
-        return false;
-    }
-    bool copied = false;
-    {
-        CaptureBitmap bitmap(windowDc, width, height);
-        if (bitmap.Ok() && BitBlt(bitmap.Dc(), 0, 0, width, height, windowDc, 0, 0, SRCCOPY)) {
-            GdiFlush();  // the DIB's bits are complete only after pending GDI work
-            image = Image(width, height);
-            const uint8_t* source = bitmap.Bits();
-            for (size_t i = 0, count = static_cast<size_t>(width) * height; i < count; ++i) {
-                image.rgb[i * 3] = source[i * 4 + 2];
-                image.rgb[i * 3 + 1] = source[i * 4 + 1];
-                image.rgb[i * 3 + 2] = source[i * 4];
-            }
-            copied = true;
-        } else {
-            error = "cannot capture the window: " + LastErrorText();
-        }
-    }
-    ReleaseDC(window, windowDc);
-    return copied;
+    return image;
+}
+
+bool CaptureClientArea(HWND window, Image& image, std::string& error) {
+    ClientAreaReader reader(window);
+    if (!reader.Read(error)) return false;
+    image = reader.ToImage();
+    return true;
 }
 
 std::string CaptureFileName(uint64_t frameNumber) {

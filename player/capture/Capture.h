@@ -10,8 +10,41 @@
 
 namespace player {
 
-// Copies what the window's client area shows on the screen, through GDI (the
-// display's OpenGL context is not the player's to read from). On failure
+// Reads what a window's client area shows on the screen through GDI (the
+// display's OpenGL context is not the player's to read from), as often as
+// asked, into one picture kept from read to read.
+class ClientAreaReader {
+public:
+    // Sizes the picture to the client area as it is now.
+    explicit ClientAreaReader(HWND window);
+    ~ClientAreaReader();
+    ClientAreaReader(const ClientAreaReader&) = delete;
+    ClientAreaReader& operator=(const ClientAreaReader&) = delete;
+
+    // Copies the client area. On failure (the window gone or resized, GDI
+    // refused) returns false and says why in `error`.
+    bool Read(std::string& error);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The last read: rows from the top, four bytes a pixel (blue, green, red, unused).
+    const uint8_t* Bgra() const { return static_cast<const uint8_t*>(bits_); }
+    // The last read as red, green and blue.
+    Image ToImage() const;
+
+private:
+    HWND window_;
+    int width_ = 0;
+    int height_ = 0;
+    std::string setupError_;  // why the reader could not be made, if it could not
+    HDC windowDc_ = nullptr;
+    HDC memoryDc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+// Copies what the window's client area shows on the screen once. On failure
 // returns false and says why in `error`.
 bool CaptureClientArea(HWND window, Image& image, std::string& error);
 

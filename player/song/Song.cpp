@@ -264,6 +264,8 @@ size_t LoopEnd(const Song& song) { return std::min(song.loopEnd, song.rows.size(
 
 double TickSeconds(const Tempo& tempo) { return 60.0 / (tempo.beatsPerMinute * tempo.ticksPerBeat); }
 
+double SongSeconds(const Song& song) { return SecondsBefore(song, LoopEnd(song)); }
+
 SongParse ParseSong(const std::string& text, const std::string& fileName, const std::vector<SongColumn>& columns) {
     return Parser(fileName, columns).Run(text);
 }

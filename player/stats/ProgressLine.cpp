@@ -24,8 +24,22 @@ std::string FormatProgress(uint64_t frames, uint64_t totalFrames, double elapsed
     return text;
 }
 
-ProgressLine::ProgressLine(std::FILE* out, bool terminal, uint64_t totalFrames)
-    : out_(out), terminal_(terminal), totalFrames_(totalFrames) {}
+std::string FormatRenderProgress(uint64_t frames, uint64_t totalFrames, double elapsedSeconds) {
+    constexpr double kFramesPerSecond = 50;
+    char text[128];
+    int written = std::snprintf(text, sizeof text, "frame %llu/%llu  %.0f%%", static_cast<unsigned long long>(frames),
+                                static_cast<unsigned long long>(totalFrames),
+                                totalFrames ? 100.0 * frames / totalFrames : 100.0);
+    if (frames > 0 && elapsedSeconds > 0) {
+        double framesPerSecond = frames / elapsedSeconds;
+        std::snprintf(text + written, sizeof text - written, "  %.1fx real time  %.0f s left",
+                      framesPerSecond / kFramesPerSecond, (totalFrames - frames) / framesPerSecond);
+    }
+    return text;
+}
+
+ProgressLine::ProgressLine(std::FILE* out, bool terminal, uint64_t totalFrames, Format format)
+    : out_(out), terminal_(terminal), totalFrames_(totalFrames), format_(format) {}
 
 bool ProgressLine::IsTerminal(std::FILE* out) { return _isatty(_fileno(out)) != 0; }
 
@@ -43,7 +57,7 @@ void ProgressLine::Finish(uint64_t frames, double elapsedSeconds) {
 }
 
 void ProgressLine::Show(uint64_t frames, double elapsedSeconds) {
-    std::string text = FormatProgress(frames, totalFrames_, elapsedSeconds);
+    std::string text = format_(frames, totalFrames_, elapsedSeconds);
     if (terminal_) {
         // Pad over what a longer earlier line left behind.
         size_t shown = text.size();

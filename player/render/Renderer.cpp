@@ -1,0 +1,150 @@
+#include "player/render/Renderer.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+
+#include "player/DisplayLookup.h"
+#include "player/capture/Capture.h"
+#include "player/stats/ProgressLine.h"
+#include "player/stats/Stopwatch.h"
+#include "player/stats/TimingStats.h"
+
+namespace player {
+namespace {
+
+// Set by Ctrl+C (on the console's own thread); the render stops after the frame in hand.
+std::atomic<bool> stopRequested{false};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    stopRequested = true;
+    return TRUE;
+}
+
+// Where each frame goes; false, with the reason in `error`, when it could not be written.
+using FrameSink = std::function<bool(const ClientAreaReader& frame, uint64_t number, std::string& error)>;
+
+// Raw frames on stdout, one after another, nothing else ever written there.
+FrameSink RawStdoutSink() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    return [out](const ClientAreaReader& frame, uint64_t, std::string& error) {
+        const uint8_t* bytes = frame.Bgra();
+        size_t left = static_cast<size_t>(frame.Width()) * frame.Height() * 4;
+        while (left > 0) {
+            DWORD written = 0;
+            if (!WriteFile(out, bytes, static_cast<DWORD>(left), &written, nullptr) || written == 0) {
+                error = GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_NO_DATA
+                            ? "the program reading the frames on stdout stopped taking them"
+                            : "cannot write the frames to stdout (error " + std::to_string(GetLastError()) + ")";
+                return false;
+            }
+            bytes += written;
+            left -= written;
+        }
+        return true;
+    };
+}
+
+FrameSink PngFolderSink(const std::string& folder) {
+    return [folder](const ClientAreaReader& frame, uint64_t number, std::string& error) {
+        return WritePng(folder + "/" + CaptureFileName(number), frame.ToImage(), error);
+    };
+}
+
+// Dispatches what waits in the UI thread's queue, except the display's own
+// timer messages: the render gives it its frames. False on WM_QUIT.
+bool DispatchPendingMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) return false;
+        if (message.message == WM_TIMER && IsDisplayWindow(message.hwnd)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return true;
+}
+
+std::string Times(const char* name, const TimingSummary& times) {
+    char text[96];
+    std::snprintf(text, sizeof text, " %s_ms median=%.3f p99=%.3f max=%.3f", name, times.median, times.p99,
+                  times.max);
+    return text;
+}
+
+int Failure(const std::string& error) {
+    std::fprintf(stderr, "glintwheel-host: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+RenderSettings RenderSettingsFor(const Options& options, const Song& song) {
+    double seconds = options.renderSeconds > 0 ? options.renderSeconds : SongSeconds(song);
+    if (options.renderMaxSeconds > 0) seconds = std::min(seconds, options.renderMaxSeconds);
+    RenderSettings settings;
+    settings.frames = FramesFor(seconds);
+    settings.width = options.videoWidth;
+    settings.height = options.videoHeight;
+    settings.target = options.renderTarget;
+    settings.showStats = options.showStats;
+    return settings;
+}
+
+int RenderFrames(SongClock& clock, const RenderSettings& settings) {
+    HWND display = FindDisplayWindow();
+    if (!display) return Failure("the display window did not open; nothing rendered");
+    ClientAreaReader reader(display);
+    if (reader.Width() != settings.width || reader.Height() != settings.height) {
+        return Failure("the display window's client area is " + std::to_string(reader.Width()) + "x" +
+                       std::to_string(reader.Height()) + ", not the chosen " + std::to_string(settings.width) +
+                       "x" + std::to_string(settings.height) + " (is the screen smaller?); nothing rendered");
+    }
+    FrameSink sink = settings.target == "-" ? RawStdoutSink() : PngFolderSink(settings.target);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+
+    Stopwatch wall;
+    ProgressLine progress(stderr, ProgressLine::IsTerminal(stderr), settings.frames, FormatRenderProgress);
+    TimingCollector drawTimes, readTimes, writeTimes;
+    std::string error;
+    uint64_t frame = 0;
+    for (; frame < settings.frames && error.empty(); ++frame) {
+        clock.PlayUntil(FrameSeconds(frame));
+        if (!DispatchPendingMessages()) {
+            error = "the player's window closed";
+            break;
+        }
+        Stopwatch step;
+        SendMessageA(display, WM_TIMER, 1, 0);
+        drawTimes.Add(step.Seconds() * 1000);
+        step = Stopwatch();
+        if (!reader.Read(error)) break;
+        readTimes.Add(step.Seconds() * 1000);
+        step = Stopwatch();
+        if (!sink(reader, frame, error)) break;
+        writeTimes.Add(step.Seconds() * 1000);
+        progress.Update(frame + 1, wall.Seconds());
+        if (stopRequested) error = "stopped by Ctrl+C";
+    }
+    progress.Finish(frame, wall.Seconds());
+    if (!error.empty()) return Failure(error + " after " + std::to_string(frame) + " of " +
+                                       std::to_string(settings.frames) + " frames");
+    if (settings.showStats) {
+        std::fprintf(stderr, "render-stats: frames=%llu seconds=%.3f%s%s%s\n",
+                     static_cast<unsigned long long>(frame), wall.Seconds(),
+                     Times("draw", drawTimes.Summarize()).c_str(), Times("readback", readTimes.Summarize()).c_str(),
+                     Times("write", writeTimes.Summarize()).c_str());
+    }
+    if (settings.target != "-")
+        std::printf("rendered %llu frames (%.2f s of song time) into %s\n", static_cast<unsigned long long>(frame),
+                    FrameSeconds(frame), settings.target.c_str());
+    return 0;
+}
+
+}  // namespace player

@@ -1,0 +1,33 @@
+// Renders a song into frames in song time: the player, as the host's message
+// loop, plays the ticks due by each frame's moment and then hands the display
+// window one timer message, so that every frame is drawn exactly once,
+// however long it takes. UI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "player/Options.h"
+#include "player/render/SongClock.h"
+#include "player/song/Song.h"
+
+namespace player {
+
+struct RenderSettings {
+    uint64_t frames = 0;
+    // The display's client area the frames must have: the Video submenu's size.
+    int width = 640;
+    int height = 480;
+    std::string target;  // "-": raw BGRA frames on stdout; otherwise a folder of PNG files
+    bool showStats = false;
+};
+
+// The render the command line asks for, of `song` as it is played.
+RenderSettings RenderSettingsFor(const Options& options, const Song& song);
+
+// Draws `settings.frames` frames of the open display window, playing the
+// song's ticks through `clock` before each one. Returns the exit code: 0 when
+// every frame was written, 1 (with the reason on stderr) otherwise.
+int RenderFrames(SongClock& clock, const RenderSettings& settings);
+
+}  // namespace player
