@@ -83,13 +83,14 @@ bool ClientAreaReader::Read(std::string& error) {
     return true;
 }
 
-Image ClientAreaReader::ToImage() const {
-    Image image(width_, height_);
-    const uint8_t* source = Bgra();
-    for (size_t i = 0, count = static_cast<size_t>(width_) * height_; i < count; ++i) {
-        image.rgb[i * 3] = source[i * 4 + 2];
-        image.rgb[i * 3 + 1] = source[i * 4 + 1];
-        image.rgb[i * 3 + 2] = source[i * 4];
+Image ClientAreaReader::ToImage() const { return ImageFromBgra(Bgra(), width_, height_); }
+
+Image ImageFromBgra(const uint8_t* bgra, int width, int height) {
+    Image image(width, height);
+    for (size_t i = 0, count = static_cast<size_t>(width) * height; i < count; ++i) {
+        image.rgb[i * 3] = bgra[i * 4 + 2];
+        image.rgb[i * 3 + 1] = bgra[i * 4 + 1];
+        image.rgb[i * 3 + 2] = bgra[i * 4];
     }
     return image;
 }

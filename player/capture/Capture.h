@@ -44,6 +44,10 @@ private:
     void* bits_ = nullptr;
 };
 
+// A picture of four bytes a pixel (blue, green, red, unused), rows from the
+// top, as red, green and blue.
+Image ImageFromBgra(const uint8_t* bgra, int width, int height);
+
 // Copies what the window's client area shows on the screen once. On failure
 // returns false and says why in `error`.
 bool CaptureClientArea(HWND window, Image& image, std::string& error);

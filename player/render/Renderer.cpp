@@ -11,6 +11,8 @@
 
 #include "player/DisplayLookup.h"
 #include "player/capture/Capture.h"
+#include "player/render/FrameReader.h"
+#include "player/render/FrameWriter.h"
 #include "player/stats/ProgressLine.h"
 #include "player/stats/Stopwatch.h"
 #include "player/stats/TimingStats.h"
@@ -27,16 +29,13 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     return TRUE;
 }
 
-// Where each frame goes; false, with the reason in `error`, when it could not be written.
-using FrameSink = std::function<bool(const ClientAreaReader& frame, uint64_t number, std::string& error)>;
-
 // Raw frames on stdout, one after another, nothing else ever written there.
-FrameSink RawStdoutSink() {
+FrameWriter::Sink RawStdoutSink() {
     _setmode(_fileno(stdout), _O_BINARY);
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    return [out](const ClientAreaReader& frame, uint64_t, std::string& error) {
-        const uint8_t* bytes = frame.Bgra();
-        size_t left = static_cast<size_t>(frame.Width()) * frame.Height() * 4;
+    return [out](const FrameBytes& frame, std::string& error) {
+        const uint8_t* bytes = frame.bgra.data();
+        size_t left = frame.bgra.size();
         while (left > 0) {
             DWORD written = 0;
             if (!WriteFile(out, bytes, static_cast<DWORD>(left), &written, nullptr) || written == 0) {
@@ -52,9 +51,10 @@ FrameSink RawStdoutSink() {
     };
 }
 
-FrameSink PngFolderSink(const std::string& folder) {
-    return [folder](const ClientAreaReader& frame, uint64_t number, std::string& error) {
-        return WritePng(folder + "/" + CaptureFileName(number), frame.ToImage(), error);
+FrameWriter::Sink PngFolderSink(const std::string& folder) {
+    return [folder](const FrameBytes& frame, std::string& error) {
+        return WritePng(folder + "/" + CaptureFileName(frame.number),
+                        ImageFromBgra(frame.bgra.data(), frame.width, frame.height), error);
     };
 }
 
@@ -100,18 +100,20 @@ RenderSettings RenderSettingsFor(const Options& options, const Song& song) {
 int RenderFrames(SongClock& clock, const RenderSettings& settings) {
     HWND display = FindDisplayWindow();
     if (!display) return Failure("the display window did not open; nothing rendered");
-    ClientAreaReader reader(display);
+    FrameReader reader(display);
     if (reader.Width() != settings.width || reader.Height() != settings.height) {
         return Failure("the display window's client area is " + std::to_string(reader.Width()) + "x" +
                        std::to_string(reader.Height()) + ", not the chosen " + std::to_string(settings.width) +
                        "x" + std::to_string(settings.height) + " (is the screen smaller?); nothing rendered");
     }
-    FrameSink sink = settings.target == "-" ? RawStdoutSink() : PngFolderSink(settings.target);
+    // Two frames in the queue keep the drawing going while the encoder takes one.
+    FrameWriter writer(settings.target == "-" ? RawStdoutSink() : PngFolderSink(settings.target), 2);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 
     Stopwatch wall;
     ProgressLine progress(stderr, ProgressLine::IsTerminal(stderr), settings.frames, FormatRenderProgress);
-    TimingCollector drawTimes, readTimes, writeTimes;
+    // Wait: how long a frame waited for room in the writer's queue, that is for the encoder.
+    TimingCollector drawTimes, readTimes, waitTimes;
     std::string error;
     uint64_t frame = 0;
     for (; frame < settings.frames && error.empty(); ++frame) {
@@ -124,13 +126,19 @@ int RenderFrames(SongClock& clock, const RenderSettings& settings) {
         SendMessageA(display, WM_TIMER, 1, 0);
         drawTimes.Add(step.Seconds() * 1000);
         step = Stopwatch();
-        if (!reader.Read(error)) break;
+        if (!reader.Read(frame, error)) break;
         readTimes.Add(step.Seconds() * 1000);
         step = Stopwatch();
-        if (!sink(reader, frame, error)) break;
-        writeTimes.Add(step.Seconds() * 1000);
+        if (!writer.Put(frame, reader.Width(), reader.Height(), reader.TopRow(), reader.RowStep())) break;
+        waitTimes.Add(step.Seconds() * 1000);
         progress.Update(frame + 1, wall.Seconds());
         if (stopRequested) error = "stopped by Ctrl+C";
+    }
+    // A frame that failed to be written (the encoder gone, a full disk) says why here.
+    std::string writeError;
+    if (!writer.Finish(writeError) && error.empty()) {
+        error = writeError;
+        frame = std::min(frame, writer.Written());
     }
     progress.Finish(frame, wall.Seconds());
     if (!error.empty()) return Failure(error + " after " + std::to_string(frame) + " of " +
@@ -139,7 +147,7 @@ int RenderFrames(SongClock& clock, const RenderSettings& settings) {
         std::fprintf(stderr, "render-stats: frames=%llu seconds=%.3f%s%s%s\n",
                      static_cast<unsigned long long>(frame), wall.Seconds(),
                      Times("draw", drawTimes.Summarize()).c_str(), Times("readback", readTimes.Summarize()).c_str(),
-                     Times("write", writeTimes.Summarize()).c_str());
+                     Times("wait", waitTimes.Summarize()).c_str());
     }
     if (settings.target != "-")
         std::printf("rendered %llu frames (%.2f s of song time) into %s\n", static_cast<unsigned long long>(frame),

@@ -7,7 +7,7 @@
 #        render-song.sh --check-arguments SONG OUT.mp4 [options]   (checks the command line only)
 # Without ffmpeg the frames are written as PNG files beside the output instead.
 # GLINTWHEEL_FFMPEG and GLINTWHEEL_FFPROBE name the programs (default ffmpeg,
-# ffprobe); GLINTWHEEL_X264_PRESET the encoder's speed (default veryfast).
+# ffprobe); GLINTWHEEL_X264_PRESET the encoder's speed (default superfast).
 set -uo pipefail
 
 usage="usage: render.sh SONG OUT.mp4 [--audio WAV] [--video 640x480|800x600|1024x768|1280x1024] [--seconds N]"
@@ -42,7 +42,7 @@ fi
 
 ffmpeg=${GLINTWHEEL_FFMPEG:-ffmpeg}
 ffprobe=${GLINTWHEEL_FFPROBE:-ffprobe}
-preset=${GLINTWHEEL_X264_PRESET:-veryfast}
+preset=${GLINTWHEEL_X264_PRESET:-superfast}
 have_ffmpeg=
 command -v "$ffmpeg" >/dev/null 2>&1 && command -v "$ffprobe" >/dev/null 2>&1 && have_ffmpeg=1
 
@@ -93,7 +93,7 @@ apt-get install ffmpeg) and make the video with:
   ffmpeg -framerate 50 -i $frames_dir/frame-%06d.png ${sound_input}-c:v libx264 -pix_fmt yuv420p $out"
 fi
 
-encoder=("$ffmpeg" -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt bgra -s "$video" -r 50 -i -)
+encoder=("$ffmpeg" -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt bgr0 -s "$video" -r 50 -i -)
 if [ -n "$audio" ]; then
   encoder+=(-i "$audio" -map 0:v -map 1:a -c:a aac -b:a 192k -shortest)
 fi

@@ -1,0 +1,76 @@
+#include "player/render/FrameReader.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace player {
+namespace {
+
+constexpr uint64_t kCheckEvery = 50;
+constexpr GLenum kBgra = 0x80E1;  // GL_BGRA_EXT
+
+}  // namespace
+
+FrameReader::FrameReader(HWND display) : gdi_(display), windowDc_(GetDC(display)) {
+    // The display's window class keeps one device context per window, with the display's pixel format.
+    if (windowDc_) ownContext_ = wglCreateContext(windowDc_);
+    backBuffer_.resize(static_cast<size_t>(Width()) * Height() * 4);
+}
+
+FrameReader::~FrameReader() {
+    if (ownContext_) wglDeleteContext(ownContext_);
+    if (windowDc_) ReleaseDC(WindowFromDC(windowDc_), windowDc_);
+}
+
+bool FrameReader::Read(uint64_t number, std::string& error) {
+    fromBackBuffer_ = ownContext_ && ReadBackBuffer();
+    if (fromBackBuffer_ && number % kCheckEvery != 0) return true;
+    if (!gdi_.Read(error)) return false;
+    if (fromBackBuffer_ && !BackBufferMatchesScreen()) {
+        std::fprintf(stderr, "glintwheel-host: the display's back buffer does not hold the frame shown; "
+                             "reading the window through GDI from frame %llu on\n",
+                     static_cast<unsigned long long>(number));
+        wglDeleteContext(ownContext_);
+        ownContext_ = nullptr;
+        fromBackBuffer_ = false;
+    }
+    return true;
+}
+
+// Reads through the player's own context and gives the display its own back.
+bool FrameReader::ReadBackBuffer() {
+    HDC previousDc = wglGetCurrentDC();
+    HGLRC previousContext = wglGetCurrentContext();
+    if (!wglMakeCurrent(windowDc_, ownContext_)) return false;
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, Width(), Height(), kBgra, GL_UNSIGNED_BYTE, backBuffer_.data());
+    bool read = glGetError() == GL_NO_ERROR;
+    wglMakeCurrent(previousDc, previousContext);
+    return read;
+}
+
+bool FrameReader::BackBufferMatchesScreen() const {
+    size_t rowBytes = static_cast<size_t>(Width()) * 4;
+    for (int y = 0; y < Height(); ++y) {
+        const uint8_t* screen = gdi_.Bgra() + y * rowBytes;
+        const uint8_t* back = &backBuffer_[(Height() - 1 - y) * rowBytes];
+        for (size_t x = 0; x < rowBytes; x += 4)
+            if (std::memcmp(screen + x, back + x, 3) != 0) return false;
+    }
+    return true;
+}
+
+const uint8_t* FrameReader::TopRow() const {
+    if (!fromBackBuffer_) return gdi_.Bgra();
+    return &backBuffer_[static_cast<size_t>(Height() - 1) * Width() * 4];
+}
+
+ptrdiff_t FrameReader::RowStep() const {
+    ptrdiff_t rowBytes = static_cast<ptrdiff_t>(Width()) * 4;
+    return fromBackBuffer_ ? -rowBytes : rowBytes;
+}
+
+}  // namespace player

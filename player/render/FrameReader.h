@@ -1,0 +1,51 @@
+// Reads each frame the display drew, the full client area, four bytes a
+// pixel (blue, green, red, unused). UI thread, right after the frame.
+//
+// A GDI copy of the window is the reliable way but slow (under Wine a round
+// trip through the X server: 9 ms at 1280x1024). Where the display's back
+// buffer keeps the frame after the swap, as Mesa's software renderer does, a
+// read of it through an OpenGL context of the player's own on the window's
+// device context costs a third of that. The back buffer is read only while it
+// matches the GDI copy, checked on the first frame and every 50th after it;
+// on a mismatch the reader says so once and stays with GDI.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "player/capture/Capture.h"
+
+namespace player {
+
+class FrameReader {
+public:
+    explicit FrameReader(HWND display);
+    ~FrameReader();
+    FrameReader(const FrameReader&) = delete;
+    FrameReader& operator=(const FrameReader&) = delete;
+
+    // Reads frame `number`; false, with the reason in `error`, on failure.
+    bool Read(uint64_t number, std::string& error);
+
+    int Width() const { return gdi_.Width(); }
+    int Height() const { return gdi_.Height(); }
+    // The last frame read: its top row, and the step in bytes from one row to the next one down.
+    const uint8_t* TopRow() const;
+    ptrdiff_t RowStep() const;
+
+private:
+    bool ReadBackBuffer();
+    bool BackBufferMatchesScreen() const;
+
+    ClientAreaReader gdi_;
+    HDC windowDc_;
+    HGLRC ownContext_ = nullptr;  // null: GDI only
+    bool fromBackBuffer_ = false;  // the last frame came from the back buffer
+    std::vector<uint8_t> backBuffer_;  // rows from the bottom, as OpenGL gives them
+};
+
+}  // namespace player
