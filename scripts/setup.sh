@@ -14,6 +14,7 @@ packages=(
   googletest                 # sources, built with the cross toolchain
   libstb-dev                 # stb_image_write for the player's PNG frames
   python3                    # generates the bundled bitmaps at build time
+  ffmpeg                     # encodes rendered songs into videos (scripts/render.sh)
   zip unzip
 )
 

@@ -39,7 +39,8 @@ FrameWriter::Sink RawStdoutSink() {
         while (left > 0) {
             DWORD written = 0;
             if (!WriteFile(out, bytes, static_cast<DWORD>(left), &written, nullptr) || written == 0) {
-                error = GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_NO_DATA
+                error = GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_NO_DATA ||
+                                GetLastError() == ERROR_PIPE_NOT_CONNECTED
                             ? "the program reading the frames on stdout stopped taking them"
                             : "cannot write the frames to stdout (error " + std::to_string(GetLastError()) + ")";
                 return false;

@@ -53,6 +53,22 @@ TEST(OptionsTest, TheHostSongOptionsAreKept) {
     EXPECT_TRUE(listing.listSong);
 }
 
+TEST(OptionsTest, ARenderKeepsItsTargetLengthAndSize) {
+    player::Options options;
+    std::string error;
+    ASSERT_TRUE(player::ParseOptions({"--song", "demo.song", "--video", "fullscreen", "--video", "1280x1024",
+                                      "--video", "windowed", "--render", "-", "--seconds", "2.5", "--max-seconds",
+                                      "100", "--stats"},
+                                     options, error))
+        << error;
+    EXPECT_EQ(options.renderTarget, "-");
+    EXPECT_EQ(options.renderSeconds, 2.5);
+    EXPECT_EQ(options.renderMaxSeconds, 100);
+    EXPECT_EQ(options.videoWidth, 1280);
+    EXPECT_EQ(options.videoHeight, 1024);
+    EXPECT_FALSE(options.videoFullscreen);
+}
+
 TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
     struct Case {
         std::vector<std::string> arguments;
@@ -79,6 +95,13 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         {{"--machine"}, "--machine needs a value"},
         {{"--capture"}, "--capture needs a value"},
         {{"--bogus"}, "unknown option --bogus"},
+        {{"--render", "-"}, "--render needs a --song"},
+        {{"--song", "a.song", "--render", "-", "--video", "fullscreen"}, "--render draws into a window"},
+        {{"--song", "a.song", "--render", "-", "--capture", "frames"}, "--render makes its own frames"},
+        {{"--song", "a.song", "--render", "-", "--frames", "5"}, "--render makes its own frames"},
+        {{"--song", "a.song", "--seconds", "2"}, "--seconds and --max-seconds need a --render"},
+        {{"--song", "a.song", "--render", "-", "--seconds", "0"}, "--seconds needs a number of seconds above 0"},
+        {{"--song", "a.song", "--render", "-", "--max-seconds", "2s"}, "--max-seconds needs a number of seconds"},
     };
     for (const Case& c : cases) {
         player::Options options;

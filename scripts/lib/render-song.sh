@@ -94,17 +94,26 @@ apt-get install ffmpeg) and make the video with:
 fi
 
 encoder=("$ffmpeg" -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt bgr0 -s "$video" -r 50 -i -)
-if [ -n "$audio" ]; then
+if [ -n "$seconds" ] && [ -n "$audio" ]; then
+  # The length asked for: the sound cut to it, or ending before the picture.
+  encoder+=(-t "$seconds" -i "$audio" -map 0:v -map 1:a -c:a aac -b:a 192k)
+elif [ -n "$audio" ]; then
+  # The picture is at most the sound's length; a shorter song cuts the sound.
   encoder+=(-i "$audio" -map 0:v -map 1:a -c:a aac -b:a 192k -shortest)
 fi
 encoder+=(-c:v libx264 -preset "$preset" -crf 20 -pix_fmt yuv420p -movflags +faststart -f mp4 "$partial")
 (cd "$dist" && "${player[@]}" --render -) | "${encoder[@]}" 2>"$log"
 statuses=("${PIPESTATUS[@]}")
 [ -n "$interrupted" ] && fail "stopped: nothing written to $out"
-if [ "${statuses[1]}" -ne 0 ]; then
+# ffmpeg reports a failed write (a full disk) on its error log but may still exit with 0.
+if [ "${statuses[1]}" -ne 0 ] || [ -s "$log" ]; then
   fail "the encoder failed, nothing written to $out: $(tail -n 3 "$log")"
 fi
 [ "${statuses[0]}" -eq 0 ] || exit "${statuses[0]}"
+if ! error=$("$ffprobe" -v error -show_entries format=duration -of csv=p=0 "$partial" 2>&1 >/dev/null) ||
+   [ -n "$error" ]; then
+  fail "the video came out unreadable, nothing written to $out: $error"
+fi
 
 mv -f -- "$partial" "$out" || fail "cannot rename the finished video to $out"
 probe=$("$ffprobe" -v error -select_streams v:0 -show_entries stream=nb_frames,duration -of default=nw=1 "$out")

@@ -1,0 +1,115 @@
+// A render's song time and its frames' way to the writer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "player/render/FrameWriter.h"
+#include "player/render/SongClock.h"
+#include "player/stats/ProgressLine.h"
+
+namespace player {
+namespace {
+
+TEST(SongTime, AVideoHasEveryFrameThatStartsBeforeItsEnd) {
+    struct Case {
+        double seconds;
+        uint64_t frames;
+    };
+    for (const Case& c : {Case{100, 5000}, Case{0.5, 25}, Case{0.375, 19}, Case{0.02, 1}, Case{0.021, 2},
+                          Case{3 * 0.1, 15}}) {
+        EXPECT_EQ(FramesFor(c.seconds), c.frames) << c.seconds;
+    }
+    EXPECT_EQ(FrameSeconds(25), 0.5);
+}
+
+TEST(SongTime, ASongLastsItsRowsAtItsTempo) {
+    Song song;
+    song.tempo = {126, 4};
+    song.rows.resize(504);
+    EXPECT_DOUBLE_EQ(SongSeconds(song), 60.0);
+    song.rows.clear();
+    EXPECT_EQ(SongSeconds(song), 0);
+}
+
+// Frame K shows every tick due by K x 20 ms, a tick due at a frame's moment
+// included, whatever the tempo.
+TEST(SongTime, EachFrameFollowsTheTicksDueByItsMoment) {
+    for (Tempo tempo : {Tempo{120, 4}, Tempo{126, 4}, Tempo{150, 4}, Tempo{500, 32}}) {
+        Song song;
+        song.tempo = tempo;
+        song.rows.assign(7, SongRow(16));
+        uint64_t played = 0;
+        SongPlayer player(song, [&](const SongRow&) { ++played; });
+        SongClock clock(player);
+        EXPECT_EQ(played, 1u);  // the first row, at time 0
+        double tick = TickSeconds(tempo);
+        for (uint64_t frame = 0; frame < 2000; ++frame) {
+            clock.PlayUntil(FrameSeconds(frame));
+            // Ticks due at or before the frame: due at 0, tick, 2 tick, ...
+            uint64_t due = static_cast<uint64_t>(FrameSeconds(frame) / tick + 1e-6) + 1;
+            ASSERT_EQ(played, due) << tempo.beatsPerMinute << " frame " << frame;
+        }
+    }
+}
+
+TEST(RenderProgress, ShowsPercentSpeedAndTimeLeft) {
+    EXPECT_EQ(FormatRenderProgress(1000, 5000, 5.0), "frame 1000/5000  20%  4.0x real time  20 s left");
+    EXPECT_EQ(FormatRenderProgress(0, 5000, 0), "frame 0/5000  0%");
+}
+
+std::vector<uint8_t> Picture(int width, int height) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+    return bytes;
+}
+
+TEST(FrameWriter, WritesEveryFrameInOrderTopRowFirst) {
+    std::vector<FrameBytes> written;
+    {
+        FrameWriter writer(
+            [&](const FrameBytes& frame, std::string&) {
+                written.push_back(frame);
+                return true;
+            },
+            2);
+        std::vector<uint8_t> picture = Picture(3, 2);
+        ASSERT_TRUE(writer.Put(0, 3, 2, picture.data(), 12));
+        // Rows stored from the bottom, as OpenGL reads them.
+        ASSERT_TRUE(writer.Put(1, 3, 2, picture.data() + 12, -12));
+        for (uint64_t k = 2; k < 50; ++k) ASSERT_TRUE(writer.Put(k, 3, 2, picture.data(), 12));
+        std::string error;
+        EXPECT_TRUE(writer.Finish(error)) << error;
+        EXPECT_EQ(writer.Written(), 50u);
+    }
+    ASSERT_EQ(written.size(), 50u);
+    for (uint64_t k = 0; k < 50; ++k) EXPECT_EQ(written[k].number, k);
+    std::vector<uint8_t> picture = Picture(3, 2);
+    EXPECT_EQ(written[0].bgra, picture);
+    std::vector<uint8_t> flipped(picture.begin() + 12, picture.end());
+    flipped.insert(flipped.end(), picture.begin(), picture.begin() + 12);
+    EXPECT_EQ(written[1].bgra, flipped);
+}
+
+TEST(FrameWriter, AFailedWriteStopsTheRenderWithItsReason) {
+    std::atomic<int> calls{0};
+    FrameWriter writer(
+        [&](const FrameBytes& frame, std::string& error) {
+            ++calls;
+            if (frame.number < 3) return true;
+            error = "disk full";
+            return false;
+        },
+        2);
+    std::vector<uint8_t> picture = Picture(2, 2);
+    uint64_t put = 0;
+    while (put < 100 && writer.Put(put, 2, 2, picture.data(), 8)) ++put;
+    EXPECT_LT(put, 100u);  // the render learns of the failure while it goes on
+    std::string error;
+    EXPECT_FALSE(writer.Finish(error));
+    EXPECT_EQ(error, "disk full");
+    EXPECT_EQ(writer.Written(), 3u);
+    EXPECT_EQ(calls, 4);  // nothing written after the failure
+}
+
+}  // namespace
+}  // namespace player

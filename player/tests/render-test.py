@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""The render as a user runs it: scripts/lib/render-song.sh (what
+scripts/render.sh runs once it has built) and the player's --render, on a
+short song of four scenes. Runs inside the test run's Wine session; writes
+only into a temporary folder in the build tree, removed at the end.
+
+Usage: render-test.py RENDER_SONG_SH DIST_DIR WORK_DIR"""
+
+import math
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import wave
+
+RENDER_SONG, DIST, WORK = sys.argv[1:4]
+del sys.argv[1:4]
+
+# 8 ticks a second, 4 ticks a scene: a red background alone, the spinning
+# shapes on blue from 0.5 s, the textured cube from 1.0 s, the waving flag
+# from 1.5 s; 2 s in all, 100 frames.
+SONG = ("tempo 120 4\n"
+        "00 .... .... .... .... .. .. .. .. . . . . C0 00 00\n" + ".\n" * 3 +
+        "02 .... .... .... .... .. .. .. .. . . . . 00 00 A0\n" + ".\n" * 3 +
+        "04 .... .... .... .... .. .. .. .. . . . . 20 40 20\n" + ".\n" * 3 +
+        "06 0000 0000 0000 0000 40 20 00 .. . . . . 10 10 30\n" + ".\n" * 3)
+SONG_FRAMES = 100
+
+folder = None
+
+
+def setUpModule():
+    global folder
+    folder = tempfile.mkdtemp(prefix="render-test-", dir=WORK)
+    with open(path("four.song"), "w") as song:
+        song.write(SONG)
+    write_wav(path("sound.wav"), 1.3)
+
+
+def tearDownModule():
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def path(name):
+    return os.path.join(folder, name)
+
+
+def write_wav(name, seconds, rate=22050):
+    with wave.open(name, "wb") as sound:
+        sound.setnchannels(1)
+        sound.setsampwidth(2)
+        sound.setframerate(rate)
+        samples = (int(8000 * math.sin(2 * math.pi * 440 * i / rate)) for i in range(int(seconds * rate)))
+        sound.writeframes(b"".join(struct.pack("<h", s) for s in samples))
+
+
+def render(*arguments, env=None, limits=None):
+    """Runs the render; returns its exit code and its stderr."""
+    process = subprocess.run(["bash", "-c", (limits or "") + ' exec bash "$0" "$@"', RENDER_SONG, DIST] +
+                             list(arguments), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                             env=dict(os.environ, **(env or {})), timeout=300)
+    return process.returncode, process.stdout + process.stderr
+
+
+def probe(video, entries, stream):
+    output = subprocess.run(["ffprobe", "-v", "error", "-select_streams", stream, "-count_frames", "-show_entries",
+                             "stream=" + entries, "-of", "default=nw=1", video],
+                            stdout=subprocess.PIPE, text=True, check=True).stdout
+    return dict(line.split("=", 1) for line in output.split())
+
+
+def decoded_frame(video, number, width, height):
+    """Frame `number` of the video as rows of red, green and blue bytes."""
+    pixels = subprocess.run(["ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\,%d)" % number,
+                             "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                            stdout=subprocess.PIPE, check=True).stdout
+    assert len(pixels) == width * height * 3, len(pixels)
+    return pixels
+
+
+def near(pixels, index, colour, tolerance=12):
+    return all(abs(pixels[index * 3 + c] - colour[c]) <= tolerance for c in range(3))
+
+
+def others(pixels, colour):
+    """Pixels not near the colour, counted on a grid of every 7th one."""
+    return sum(1 for i in range(0, len(pixels) // 3, 7) if not near(pixels, i, colour))
+
+
+def left_behind(output):
+    """The output and whatever else the render left under names that start with its own."""
+    stem = os.path.splitext(os.path.basename(output))[0]
+    return sorted(name for name in os.listdir(os.path.dirname(output)) if stem in name)
+
+
+class RenderTest(unittest.TestCase):
+    def test_the_video_has_the_frames_size_and_sound_asked_for(self):
+        cases = [
+            # arguments, frames, width, height, sound
+            ([], SONG_FRAMES, 640, 480, False),
+            (["--video", "800x600", "--audio", path("sound.wav")], 65, 800, 600, True),  # the sound is shorter
+            (["--seconds", "0.5"], 25, 640, 480, False),
+            (["--seconds", "3", "--audio", path("sound.wav")], 150, 640, 480, True),  # the song loops
+        ]
+        for arguments, frames, width, height, sound in cases:
+            with self.subTest(arguments=arguments):
+                video = path("video.mp4")
+                code, output = render(path("four.song"), video, *arguments)
+                self.assertEqual(code, 0, output)
+                self.assertIn("render: wrote %s: %.2f s, %d frames at %dx%d" % (video, frames / 50, frames, width,
+                                                                                height), output)
+                stream = probe(video, "codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames", "v:0")
+                self.assertEqual(stream, {"codec_name": "h264", "width": str(width), "height": str(height),
+                                          "pix_fmt": "yuv420p", "r_frame_rate": "50/1",
+                                          "nb_read_frames": str(frames)})
+                audio = probe(video, "codec_name", "a")
+                self.assertEqual(audio, {"codec_name": "aac"} if sound else {})
+                self.assertEqual(left_behind(video), ["video.mp4"])
+                os.remove(video)
+
+    def test_each_frame_shows_the_ticks_due_by_its_moment(self):
+        video = path("scenes.mp4")
+        code, output = render(path("four.song"), video)
+        self.assertEqual(code, 0, output)
+        red, blue, green, navy = (0xC0, 0, 0), (0, 0, 0xA0), (0x20, 0x40, 0x20), (0x10, 0x10, 0x30)
+        # Frame 24 (0.48 s) is the last of the red background; the shapes'
+        # tick is due at 0.5 s exactly, so frame 25 shows them.
+        frame = decoded_frame(video, 24, 640, 480)
+        self.assertEqual(others(frame, red), 0)
+        for number, background in ((25, blue), (49, blue), (50, green), (75, navy), (99, navy)):
+            frame = decoded_frame(video, number, 640, 480)
+            self.assertTrue(near(frame, 0, background), (number, frame[:3]))
+            self.assertGreater(others(frame, background), 1000, number)  # the scene's shapes
+        os.remove(video)
+
+    def test_rendering_twice_gives_the_same_frames(self):
+        def raw_frames():
+            process = subprocess.run(["wine", "glintwheel-host.exe", "--song", "Z:" + path("four.song"),
+                                      "--render", "-"], cwd=DIST, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     timeout=300)
+            self.assertEqual(process.returncode, 0, process.stderr)
+            self.assertNotIn(b"back buffer", process.stderr)
+            return process.stdout
+
+        first, second = raw_frames(), raw_frames()
+        size = 640 * 480 * 4
+        self.assertEqual(len(first), SONG_FRAMES * size)
+        differing = [k for k in range(SONG_FRAMES) if first[k * size:(k + 1) * size] != second[k * size:(k + 1) * size]]
+        self.assertEqual(differing, [])
+        # The scenes move from frame to frame.
+        self.assertNotEqual(first[60 * size:61 * size], first[61 * size:62 * size])
+
+    def test_the_player_writes_numbered_png_frames(self):
+        frames = path("frames")
+        process = subprocess.run(["wine", "glintwheel-host.exe", "--song", "Z:" + path("four.song"), "--render",
+                                  "Z:" + frames, "--seconds", "0.1"], cwd=DIST, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, timeout=300)
+        self.assertEqual(process.returncode, 0, process.stderr)
+        self.assertEqual(sorted(os.listdir(frames)), ["frame-00000%d.png" % k for k in range(5)])
+        self.assertIn("rendered 5 frames (0.10 s of song time)", process.stdout)
+        self.assertIn("frame 5/5  100%", process.stderr)
+        shutil.rmtree(frames)
+
+    def test_errors_are_named_and_leave_no_video(self):
+        not_wav = path("not.wav")
+        with open(not_wav, "w") as text:
+            text.write("not a sound\n")
+        ogg = path("ogg.wav")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", "-c:a", "libvorbis", "-f",
+                        "ogg", ogg], check=True)
+        broken = path("broken.song")
+        with open(broken, "w") as song:
+            song.write("tempo 120 4\nZZ\n")
+        missing_ffmpeg = {"GLINTWHEEL_FFMPEG": path("no-ffmpeg")}
+        cases = [
+            # arguments, environment, shell limits, exit code, message
+            (["--audio", path("none.wav")], None, None, 1, "render: cannot read the sound file "),
+            (["--audio", not_wav], None, None, 1, "is not a sound file ffmpeg can read"),
+            (["--audio", ogg], None, None, 1, "is not a WAV file (ffmpeg reads it as ogg)"),
+            (["--video", "320x200"], None, None, 2, "--video is one of 640x480"),
+            (["--seconds", "0"], None, None, 2, "--seconds needs a number of seconds above 0"),
+            ([], None, None, 3, "broken.song:2:1:"),
+            ([], missing_ffmpeg, None, 1, "ffmpeg is not installed: the frames are PNG files in "),
+            # A file size limit stands in for a full disk.
+            ([], None, "trap '' XFSZ; ulimit -f 20;", 1, "the encoder failed, nothing written to "),
+        ]
+        for arguments, env, limits, exit_code, message in cases:
+            with self.subTest(arguments=arguments, env=env, limits=limits):
+                video = path("error.mp4")
+                song = broken if exit_code == 3 else path("four.song")
+                started = time.time()
+                code, output = render(song, video, *arguments, env=env, limits=limits)
+                self.assertEqual(code, exit_code, output)
+                self.assertIn(message, output)
+                self.assertEqual(left_behind(video), ["error-frames"] if env else [])
+                if "sound" in message or exit_code == 2:
+                    self.assertNotIn("frame ", output)  # refused before anything was drawn
+                if env:
+                    self.assertEqual(len(os.listdir(path("error-frames"))), SONG_FRAMES)
+                    self.assertIn("ffmpeg -framerate 50 -i %s/frame-%%06d.png" % path("error-frames"), output)
+                    shutil.rmtree(path("error-frames"))
+                if limits:
+                    self.assertIn("File too large", output)
+        code, output = render(path("four.song"), path("no-folder/video.mp4"))
+        self.assertEqual((code, output.strip()), (1, "render: the output folder %s does not exist" %
+                                                  path("no-folder")))
+
+    def test_ctrl_c_stops_the_render_and_leaves_no_video(self):
+        video = path("stopped.mp4")
+        process = subprocess.Popen(["bash", RENDER_SONG, DIST, path("four.song"), video, "--seconds", "600"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                   start_new_session=True)
+        # The first progress line: frames are being drawn and encoded.
+        for line in process.stdout:
+            if line.startswith("frame "):
+                break
+        time.sleep(1)
+        os.killpg(process.pid, signal.SIGINT)  # as the terminal does: every process of the render
+        output = process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=60), 1, output)
+        self.assertIn("render: stopped: nothing written to " + video, output)
+        self.assertEqual(left_behind(video), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
