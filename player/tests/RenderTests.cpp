@@ -27,6 +27,12 @@ TEST(SongTime, ASongLastsItsRowsAtItsTempo) {
     song.tempo = {126, 4};
     song.rows.resize(504);
     EXPECT_DOUBLE_EQ(SongSeconds(song), 60.0);
+    // Once through: up to the loop's end, each row at its own tempo.
+    song.tempo = {120, 4};
+    song.tempoChanges = {{4, {60, 4}}};
+    song.loopStart = 2;
+    song.loopEnd = 6;
+    EXPECT_DOUBLE_EQ(SongSeconds(song), 4 * 0.125 + 2 * 0.25);
     song.rows.clear();
     EXPECT_EQ(SongSeconds(song), 0);
 }
