@@ -4,14 +4,18 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# The BMP test images, kept in the repository with their notice.
+set(GLINTWHEEL_BMPSUITE_DIR ${CMAKE_SOURCE_DIR}/testdata/bmpsuite)
+
 # glintwheel_add_test(NAME SOURCES src... [LIBRARIES lib...] [SERIAL])
-# The test runs in the dist tree, as the host runs the machine. SERIAL tests
+# The test runs in the tests' copy of the dist tree, as the host runs the
+# machine, and writes only there or into a temporary folder. SERIAL tests
 # use the shared X display's focus and foreground window, so they run alone.
 function(glintwheel_add_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBRARIES})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${GLINTWHEEL_DIST_DIR})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${GLINTWHEEL_TEST_DIST_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

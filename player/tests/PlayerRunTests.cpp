@@ -23,11 +23,22 @@
 
 namespace {
 
+// Files and folders a test makes in the working directory, removed when it
+// ends, also by a failed assertion.
+struct RemovedAtEnd {
+    std::vector<std::string> paths;
+    ~RemovedAtEnd() {
+        std::error_code ignored;
+        for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // The player started in the dist tree with its stderr in `errorFile` and its
-// stdout in `outputFile`. One still running when the test ends (a failed
-// assertion) is ended, so that it never outlives the test.
+// stdout in `outputFile`, both removed at the end. One still running when the
+// test ends (a failed assertion) is ended, so that it never outlives the test.
 struct PlayerRun {
-    PlayerRun(const std::string& arguments, const char* errorFile, const char* outputFile = "player-output.txt") {
+    PlayerRun(const std::string& arguments, const char* errorFile, const char* outputFile = "player-output.txt")
+        : files{{errorFile, outputFile}} {
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
         HANDLE errors = CreateFileA(errorFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
         HANDLE output = CreateFileA(outputFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
@@ -45,12 +56,14 @@ struct PlayerRun {
     ~PlayerRun() {
         if (!process.hProcess) return;
         TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 5000);  // its files stay open until it is gone
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }
     PlayerRun(const PlayerRun&) = delete;
     PlayerRun& operator=(const PlayerRun&) = delete;
 
+    RemovedAtEnd files;  // destroyed after the process has ended
     PROCESS_INFORMATION process{};
     bool started = false;
 };
@@ -217,6 +230,7 @@ TEST(PlayerRunTest, ABrokenSongIsRefusedBeforeAnythingPlays) {
         {"# no tempo\n", "run-test.song: expected the tempo line"},
         {nullptr, "run-test.song: cannot read the song: "},
     };
+    RemovedAtEnd song{{"run-test.song"}};
     for (const Case& c : cases) {
         std::remove("run-test.song");
         if (c.song) WriteSong("run-test.song", c.song);
@@ -226,10 +240,10 @@ TEST(PlayerRunTest, ABrokenSongIsRefusedBeforeAnythingPlays) {
         EXPECT_EQ(ReadFile("player-errors.txt").rfind(c.error, 0), 0u) << ReadFile("player-errors.txt");
         EXPECT_TRUE(ReadFile("player-output.txt").empty()) << c.error;
     }
-    std::remove("run-test.song");
 }
 
 TEST(PlayerRunTest, ASongTicksWithTheDisplayClosed) {
+    RemovedAtEnd song{{"run-test.song"}};
     WriteSong("run-test.song", "tempo 500 32\n01 0100\n.\n");  // 266 ticks a second
     PlayerRun run("--song run-test.song --stats", "player-errors.txt");
     ASSERT_TRUE(run.started);
@@ -249,7 +263,6 @@ TEST(PlayerRunTest, ASongTicksWithTheDisplayClosed) {
         << output;
     EXPECT_EQ(frames, 0u);
     EXPECT_GE(ticks, 20u);
-    std::remove("run-test.song");
 }
 
 // --record: the file is refused before anything plays if it cannot be
@@ -308,6 +321,7 @@ TEST(PlayerRunTest, FramesEndTheRunAndEveryKthFrameIsCapturedAndTimed) {
                     "frame-000005.png"}},
         {"14", "4", {"frame-000004.png", "frame-000008.png", "frame-000012.png"}},
     };
+    RemovedAtEnd frames{{"run-test-frames"}};
     for (const Case& c : cases) {
         std::string folder = FreshFolder("run-test-frames");
         PlayerRun run(std::string("--command display --tick-ms 20 --stats --frames ") + c.frames + " --capture " +
@@ -341,7 +355,6 @@ TEST(PlayerRunTest, FramesEndTheRunAndEveryKthFrameIsCapturedAndTimed) {
         // The progress line went to stderr and ended on the last frame.
         EXPECT_NE(ReadFile("player-errors.txt").find(std::string("frame ") + c.frames + "/" + c.frames),
                   std::string::npos);
-        std::filesystem::remove_all(folder);
     }
 }
 
@@ -352,6 +365,7 @@ TEST(PlayerRunTest, ASongPlaysItsColoursAndScenesIntoTheFramesAndTheContactSheet
     for (int i = 0; i < 3; ++i) song += ".\n";
     song += "02 .... .... .... .... .. .. .. .. . . . . 00 00 A0\n";
     for (int i = 0; i < 3; ++i) song += ".\n";
+    RemovedAtEnd made{{"run-test.song", "run-test-song", "run-test-sheet.png"}};
     WriteSong("run-test.song", song);
     std::string folder = FreshFolder("run-test-song");
     std::remove("run-test-sheet.png");
@@ -381,9 +395,6 @@ TEST(PlayerRunTest, ASongPlaysItsColoursAndScenesIntoTheFramesAndTheContactSheet
         shapesOnBlue |= frame.Near(2, 2, 0, 0, 0xA0) && frame.CountOther(0, 0, 640, 480, 0, 0, 0xA0) > 4000;
     }
     EXPECT_TRUE(shapesOnBlue);
-    std::filesystem::remove_all(folder);
-    std::remove("run-test-sheet.png");
-    std::remove("run-test.song");
 }
 
 // A host song with one Glintwheel whose saved colour is dark orange, and one

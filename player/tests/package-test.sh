@@ -7,6 +7,7 @@ dist=$1 work=$2/package-test
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
 bash "$repo/scripts/lib/make-package.sh" "$dist" "$work/Glintwheel.zip" >/dev/null
 
 expected="Gear/
@@ -37,5 +38,4 @@ if ! grep -q "QVR Glintwheel" <<<"$info"; then
   echo "$info" >&2
   exit 1
 fi
-rm -rf "$work"
 echo "package-test: passed"
