@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under Wine in a
 # headless X display. Usage: scripts/test.sh [BUILD_DIR] [ctest arguments...]
+# Fails too when a process of the tests' Wine prefix outlives the suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -10,4 +11,13 @@ bash scripts/build.sh "$build_dir"
 source scripts/lib/wine-session.sh
 trap stop_wine_session EXIT
 start_wine_session "$build_dir" --own-display
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
+status=0
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" || status=$?
+stop_wine_session
+leftovers=$(wine_session_leftovers)
+if [ -n "$leftovers" ]; then
+  echo "test: Wine processes of $WINEPREFIX outlived the suite:" >&2
+  echo "$leftovers" >&2
+  status=1
+fi
+exit "$status"

@@ -7,9 +7,16 @@
 
 start_wine_session() {
   local build_dir=$1 own_display=${2:-}
-  export WINEPREFIX="$(cd "$build_dir" && pwd)/wineprefix"
-  export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+  local build_path
+  build_path="$(cd "$build_dir" && pwd)"
+  export WINEPREFIX="$build_path/wineprefix"
+  # No menu entries or file associations on the user's desktop.
+  export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export LIBGL_ALWAYS_SOFTWARE=1
+  # Wine's and Mesa's caches, settings and data stay in the build folder, out of $HOME.
+  export XDG_CACHE_HOME="$build_path/xdg/cache" XDG_CONFIG_HOME="$build_path/xdg/config"
+  export XDG_DATA_HOME="$build_path/xdg/data" MESA_SHADER_CACHE_DIR="$build_path/xdg/cache/mesa_shader_cache"
+  mkdir -p "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
   session_xvfb_pid=
   if [ -n "$own_display" ] || [ -z "${DISPLAY:-}" ]; then
@@ -33,7 +40,7 @@ start_wine_session() {
 
   mkdir -p "$WINEPREFIX"
   wineserver -p
-  session_wineserver_pid=$(wineserver_of_prefix)
+  session_wineserver_started=1
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-session: creating the Wine prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1
@@ -44,21 +51,38 @@ start_wine_session() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 }
 
-# The PID of the wineserver serving this session's prefix (other sessions may
-# run their own at the same time).
-wineserver_of_prefix() {
-  local pid
-  for pid in $(pgrep wineserver); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-      echo "$pid"
-      return
-    fi
-  done
+# Ends the prefix's wineserver, which ends every Wine process of the prefix
+# (services, explorer, devices and the programs), waits until it is gone, then
+# ends the X display. Safe to call twice.
+stop_wine_session() {
+  if [ -n "${session_wineserver_started:-}" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    session_wineserver_started=
+  fi
+  if [ -n "${session_xvfb_pid:-}" ]; then
+    kill "$session_xvfb_pid" 2>/dev/null || true
+    wait "$session_xvfb_pid" 2>/dev/null || true
+    session_xvfb_pid=
+  fi
+  return 0
 }
 
-stop_wine_session() {
-  [ -n "${session_wineserver_pid:-}" ] && kill "$session_wineserver_pid" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  [ -n "${session_xvfb_pid:-}" ] && kill "$session_xvfb_pid" 2>/dev/null || true
-  return 0
+# Prints "PID command line" for each process still running in this session's
+# prefix, waiting up to five seconds for the last ones to go.
+wine_session_leftovers() {
+  local tries pid found
+  for tries in $(seq 50); do
+    found=
+    for pid in $(ls /proc | grep -xE '[0-9]+'); do
+      [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
+      # grep opens the file itself: a process that ends meanwhile is no error.
+      if grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then
+        found+="$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)"$'\n'
+      fi
+    done
+    [ -z "$found" ] && return 0
+    sleep 0.1
+  done
+  printf '%s' "$found"
 }
