@@ -8,12 +8,16 @@
 //
 // GLINTWHEEL_SOAK_SECONDS sets the length (default 60), GLINTWHEEL_SOAK_SEED
 // the seed (default: from the clock; printed, so a run can be repeated).
+// Every few seconds a progress line goes to stdout and, when
+// GLINTWHEEL_SOAK_LOG names a file, to that file as well.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <psapi.h>
 
 #include <climits>
+#include <cstdarg>
+#include <malloc.h>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -40,7 +44,11 @@ constexpr size_t kMaxMachines = 4;
 constexpr DWORD kStuckLimitMs = 60000;    // a thread that makes no progress for this long is deadlocked
 constexpr DWORD kNoFrameLimitMs = 10000;  // an open window without a frame for this long has stopped
 constexpr DWORD kSettleLimitMs = 30000;
-constexpr long long kAllowedGrowthBytes = 2 << 20;
+constexpr DWORD kProgressEveryMs = 5000;
+// The heap's live bytes are the same at every reading but for what the test
+// keeps of the run's history (under a hundred bytes); a leak of a kilobyte per
+// window or per scene exceeds this within the minute.
+constexpr long long kAllowedHeapGrowthBytes = 4 << 10;
 
 const char kBitmapFolder[] = "Gear/Generators/GlintwheelData";
 const char* const kBitmaps[] = {"RuloTut6/RuLo.bmp", "RuloTut9/Star.bmp", "RuloTut11/blackqvr.bmp"};
@@ -48,23 +56,39 @@ const char* const kBitmaps[] = {"RuloTut6/RuLo.bmp", "RuloTut9/Star.bmp", "RuloT
 struct SoakSettings {
     uint32_t seed;
     double seconds;
+    const char* logPath;  // null: progress on stdout only
 };
 
 SoakSettings SettingsFromEnvironment() {
-    SoakSettings settings = {GetTickCount() ^ (GetCurrentProcessId() << 16), 60};
+    SoakSettings settings = {GetTickCount() ^ (GetCurrentProcessId() << 16), 60, std::getenv("GLINTWHEEL_SOAK_LOG")};
     if (const char* seed = std::getenv("GLINTWHEEL_SOAK_SEED")) settings.seed = std::strtoul(seed, nullptr, 10);
     if (const char* seconds = std::getenv("GLINTWHEEL_SOAK_SECONDS")) settings.seconds = std::atof(seconds);
     return settings;
 }
 
-// The process's private bytes. Windows gives the same figure as PrivateUsage
-// and PagefileUsage; Wine 8 fills only PagefileUsage (resident anonymous
-// memory and swap, the Wine process as a whole, Mesa included).
+// The process's private bytes, for the report only: Wine 8 fills only
+// PagefileUsage, the anonymous memory of the whole Wine process, the OpenGL
+// driver's caches and arenas included, which move by megabytes on their own.
 long long PrivateBytes() {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     return static_cast<long long>(counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage);
+}
+
+// Bytes in use on the C runtime's heap, where the library's and the host
+// side's new and malloc take their memory. The OpenGL driver and Wine keep
+// theirs elsewhere, so their caches and arenas do not show in this figure.
+long long HeapBytesInUse() {
+    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    long long bytes = 0;
+    HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry)) {
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+    }
+    HeapUnlock(heap);
+    return bytes;
 }
 
 std::string Megabytes(long long bytes) {
@@ -164,6 +188,7 @@ private:
     void DeleteMachine();
     void SettleToMeasuringWindow();
     long long MeasureAfterModeTour();
+    void Progress(const char* format, ...);
     void CloseEverything();
     int32_t UnknownNumber();
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
@@ -199,6 +224,13 @@ private:
     DWORD framesMovedAt_ = 0;
     DWORD openMs_ = 0;  // how long a display window was open, for the frame rate
     DWORD lastWatch_ = 0;
+    long windowsOpened_ = 0;
+
+    // Progress: what the run is doing, since when, and the last line's time.
+    const char* phase_ = "starting";
+    DWORD startedAt_ = GetTickCount();
+    DWORD progressAt_ = GetTickCount();
+    FILE* log_ = nullptr;
 
     soak::BoxUser boxUser_;
     soak::Watchdog watchdog_;
@@ -240,12 +272,31 @@ void Soak::WatchFrames() {
     if (window && window == watchedWindow_) openMs_ += now - lastWatch_;
     lastWatch_ = now;
     if (window != watchedWindow_ || frames != framesSeen_) {
+        if (window && window != watchedWindow_) ++windowsOpened_;
         watchedWindow_ = window;
         framesSeen_ = frames;
         framesMovedAt_ = now;
     } else if (window && now - framesMovedAt_ > kNoFrameLimitMs) {
         failures.push_back("no frame for " + std::to_string(kNoFrameLimitMs / 1000) + " s while the display was open");
         framesMovedAt_ = now;
+    }
+    if (now - progressAt_ >= kProgressEveryMs) {
+        progressAt_ = now;
+        Progress("soak: %.0f s of %.0f, %s: %zu machines, %ld windows, %ld frames, %ld tick rounds\n",
+                 (now - startedAt_) / 1000.0, settings_.seconds, phase_, machines_.size(), windowsOpened_, frames,
+                 tickRounds_.load());
+    }
+}
+
+// A line on stdout and in the log, at once: a run that ends badly keeps its last lines.
+void Soak::Progress(const char* format, ...) {
+    for (FILE* out : {stdout, log_}) {
+        if (!out) continue;
+        va_list arguments;
+        va_start(arguments, format);
+        std::vfprintf(out, format, arguments);
+        va_end(arguments);
+        std::fflush(out);
     }
 }
 
@@ -367,15 +418,17 @@ void Soak::RunPhase(double seconds, bool windowMayClose) {
     ReleaseKeys();
 }
 
-// Brings the run into the state both memory readings are taken in: quiet
-// ticks, the bitmaps in place, a machine drawn in a windowed 640x480 display.
-// An open window that is already so is kept, with what its context holds.
+// Brings the run into the state every memory reading is taken in: quiet
+// ticks, the bitmaps in place, all machines made, one of them drawn in a
+// windowed 640x480 display. An open window that is already so is kept, with
+// what its context holds.
 void Soak::SettleToMeasuringWindow() {
     Report("settling");
+    phase_ = "settling";
     quietMode_ = 0;
     quiet_ = true;
     bitmaps_.RestoreAll();
-    if (machines_.empty()) CreateMachine();
+    while (machines_.size() < kMaxMachines) CreateMachine();
     if (HWND window = DisplayWindow(); window && !IsMeasuringWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
     host::HostedMachine& machine = machines_.front()->machine;
     for (int32_t item : {kWindowed, k640x480, kSixteenBit}) machine.Command(item);
@@ -395,7 +448,10 @@ long long Soak::MeasureAfterModeTour() {
         PumpUntil([&] { return soak::SwapBuffersCalls() >= frames + 10; }, kSettleLimitMs,
                   "the display stopped drawing in the mode tour");
     }
-    return PrivateBytes();
+    const long long heapBytes = HeapBytesInUse();
+    Progress("soak: reading: heap %lld bytes in use, private bytes %s\n", heapBytes,
+             Megabytes(PrivateBytes()).c_str());
+    return heapBytes;
 }
 
 void Soak::CloseEverything() {
@@ -407,8 +463,9 @@ void Soak::CloseEverything() {
 }
 
 void Soak::Run() {
-    std::printf("soak: seed %u, %.0f s (GLINTWHEEL_SOAK_SEED=%u repeats the choices)\n", settings_.seed,
-                settings_.seconds, settings_.seed);
+    if (settings_.logPath) log_ = std::fopen(settings_.logPath, "w");
+    Progress("soak: seed %u, %.0f s (GLINTWHEEL_SOAK_SEED=%u repeats the choices)\n", settings_.seed,
+             settings_.seconds, settings_.seed);
     HANDLE player = CreateThread(nullptr, 0, PlayerThread, this, 0, nullptr);
     CreateMachine();
     CreateMachine();
@@ -416,17 +473,21 @@ void Soak::Run() {
     // A quarter to warm up, half at random, a quarter with the window kept
     // open so that what a rendering context gathers shows in the reading.
     const double quarter = settings_.seconds / 4;
+    phase_ = "warming up";
     RunPhase(quarter, true);
     SettleToMeasuringWindow();
     const long long baseline = MeasureAfterModeTour();
     quiet_ = false;
+    phase_ = "random use";
     RunPhase(2 * quarter, true);
     SettleToMeasuringWindow();
     const long long beforeOpenQuarter = MeasureAfterModeTour();
     quiet_ = false;
+    phase_ = "random use with the window open";
     RunPhase(quarter, false);
     SettleToMeasuringWindow();
     const long long atEnd = MeasureAfterModeTour();
+    phase_ = "closing";
 
     const long frames = soak::SwapBuffersCalls();
     CloseEverything();
@@ -436,16 +497,16 @@ void Soak::Run() {
 
     std::map<std::string, int> boxes;
     for (const std::string& failure : boxUser_.Finish(boxes)) failures.push_back(failure);
-    std::printf("soak: %ld frames in %.0f s with the display open (%.1f a second), %ld tick rounds, "
-                "slowest Tick %.1f ms\n",
-                frames, openMs_ / 1000.0, openMs_ ? frames * 1000.0 / openMs_ : 0.0, tickRounds_.load(),
-                slowestTickMs_.load());
-    for (const auto& [box, count] : boxes) std::printf("soak: box %s: %d\n", box.c_str(), count);
-    std::printf("soak: private bytes %s after warm-up, %s before the last quarter, %s at the end (%+lld bytes)\n",
-                Megabytes(baseline).c_str(), Megabytes(beforeOpenQuarter).c_str(), Megabytes(atEnd).c_str(),
-                atEnd - baseline);
-    if (atEnd - baseline >= kAllowedGrowthBytes)
-        failures.push_back("private bytes grew by " + Megabytes(atEnd - baseline) + " after warm-up");
+    Progress("soak: %ld frames in %.0f s with the display open (%.1f a second), %ld windows, %ld tick rounds, "
+             "slowest Tick %.1f ms\n",
+             frames, openMs_ / 1000.0, openMs_ ? frames * 1000.0 / openMs_ : 0.0, windowsOpened_, tickRounds_.load(),
+             slowestTickMs_.load());
+    for (const auto& [box, count] : boxes) Progress("soak: box %s: %d\n", box.c_str(), count);
+    Progress("soak: heap bytes in use %lld after warm-up, %lld before the last quarter, %lld at the end (%+lld)\n",
+             baseline, beforeOpenQuarter, atEnd, atEnd - baseline);
+    if (atEnd - baseline > kAllowedHeapGrowthBytes)
+        failures.push_back("the heap grew by " + std::to_string(atEnd - baseline) + " bytes after warm-up");
+    if (log_) std::fclose(log_);
 }
 
 TEST(Soak, StaysAliveDrawsAndKeepsItsMemoryUnderRandomUse) {
