@@ -5,5 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${1:-build}
-cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake ${GLINTWHEEL_CMAKE_ARGS:-} >/dev/null
+# The toolchain is given to the first configure only: later ones keep it in the cache.
+toolchain=()
+[ -f "$build_dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake)
+cmake -S . -B "$build_dir" "${toolchain[@]}" ${GLINTWHEEL_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
