@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -104,14 +103,18 @@ bool HeadersFitFile(const uint8_t* head, uint64_t fileSize) {
 }
 
 bool BitmapFileIsSound(const char* path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return false;
-    const std::streamoff fileSize = file.tellg();
-    if (fileSize <= 0) return false;
+    const HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER fileSize{};
+    bool readHead = GetFileSizeEx(file, &fileSize) && fileSize.QuadPart > 0;
     uint8_t head[kHeadBytes] = {};
-    file.seekg(0);
-    file.read(reinterpret_cast<char*>(head), static_cast<std::streamsize>(std::min<uint64_t>(fileSize, kHeadBytes)));
-    return file && HeadersFitFile(head, static_cast<uint64_t>(fileSize));
+    const DWORD wanted = readHead ? static_cast<DWORD>(std::min<uint64_t>(fileSize.QuadPart, kHeadBytes)) : 0;
+    DWORD read = 0;
+    readHead = readHead && ReadFile(file, head, wanted, &read, nullptr) && read == wanted;
+    CloseHandle(file);
+    return readHead && HeadersFitFile(head, static_cast<uint64_t>(fileSize.QuadPart));
 }
 
 uint32_t Bgr24RowBytes(int32_t width) { return (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4; }

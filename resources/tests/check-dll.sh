@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The DLL a user copies must stand alone: exactly the two exports, and imports
-# only from Windows' own DLLs (no compiler runtime DLL).
+# The DLL a user copies must stand alone: exactly the two exports, imports
+# only from Windows' own DLLs (no compiler runtime DLL), no thread library, and
+# no debug information beyond the link to it.
 set -euo pipefail
 dll=$1
 dump=$(i686-w64-mingw32-objdump -p "$dll")
@@ -16,6 +17,19 @@ allowed='^(KERNEL32|USER32|GDI32|OPENGL32|GLU32|MSVCRT|ADVAPI32)\.DLL$'
 bad=$(grep -vE "$allowed" <<<"$imports" || true)
 if [ -n "$bad" ]; then
   echo "FAIL: the DLL imports from non-system DLLs: $bad"
+  exit 1
+fi
+# No thread library: the DLL locks with Win32 calls; these come only with the
+# POSIX thread library's start-up.
+thread_library=$(grep -oE '\b(GetThreadPriority|SetThreadPriority|SuspendThread|GetThreadContext)\b' <<<"$dump" | sort -u || true)
+if [ -n "$thread_library" ]; then
+  echo "FAIL: the DLL links a thread library (it imports $(tr '\n' ' ' <<<"$thread_library"))"
+  exit 1
+fi
+# Shipped stripped, with a link to the debug information kept in the build folder.
+sections=$(i686-w64-mingw32-objdump -h "$dll")
+if grep -q ' \.debug_' <<<"$sections" || ! grep -q ' \.gnu_debuglink' <<<"$sections"; then
+  echo "FAIL: the DLL is not stripped with a link to its debug information"
   exit 1
 fi
 echo "exports: $exports"
