@@ -33,12 +33,13 @@ struct RemovedAtEnd {
     }
 };
 
-// The player started in the dist tree with its stderr in `errorFile` and its
-// stdout in `outputFile`, both removed at the end. One still running when the
-// test ends (a failed assertion) is ended, so that it never outlives the test.
+// The player started in the dist tree's copy with its stderr in `errorFile`
+// and its stdout in `outputFile`, both overwritten by the next run. Wine keeps
+// a reference to an ended child's standard handles while the test runs, so
+// they cannot be removed before it ends. One still running when the test ends
+// (a failed assertion) is ended, so that it never outlives the test.
 struct PlayerRun {
-    PlayerRun(const std::string& arguments, const char* errorFile, const char* outputFile = "player-output.txt")
-        : files{{errorFile, outputFile}} {
+    PlayerRun(const std::string& arguments, const char* errorFile, const char* outputFile = "player-output.txt") {
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
         HANDLE errors = CreateFileA(errorFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
         HANDLE output = CreateFileA(outputFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
@@ -56,14 +57,12 @@ struct PlayerRun {
     ~PlayerRun() {
         if (!process.hProcess) return;
         TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 5000);  // its files stay open until it is gone
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }
     PlayerRun(const PlayerRun&) = delete;
     PlayerRun& operator=(const PlayerRun&) = delete;
 
-    RemovedAtEnd files;  // destroyed after the process has ended
     PROCESS_INFORMATION process{};
     bool started = false;
 };

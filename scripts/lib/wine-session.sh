@@ -10,10 +10,12 @@ start_wine_session() {
   local build_path
   build_path="$(cd "$build_dir" && pwd)"
   export WINEPREFIX="$build_path/wineprefix"
-  # No menu entries or file associations on the user's desktop.
-  export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
   export LIBGL_ALWAYS_SOFTWARE=1
-  # Wine's and Mesa's caches, settings and data stay in the build folder, out of $HOME.
+  # Wine's and Mesa's caches, settings and data stay in the build folder, out
+  # of $HOME: the menu entries and file associations Wine makes go there too.
+  # (Disabling winemenubuilder instead leaves a reference to the std handles
+  # of a program that has ended, so a test cannot reopen its output files.)
   export XDG_CACHE_HOME="$build_path/xdg/cache" XDG_CONFIG_HOME="$build_path/xdg/config"
   export XDG_DATA_HOME="$build_path/xdg/data" MESA_SHADER_CACHE_DIR="$build_path/xdg/cache/mesa_shader_cache"
   mkdir -p "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
