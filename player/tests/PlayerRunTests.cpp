@@ -16,7 +16,6 @@
 
 #include "player/host/MachineHost.h"
 #include "player/tests/HostSongMaker.h"
-#include "player/tests/ScratchFile.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -409,9 +408,12 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     glint.saved = player::GlintwheelRow({{13, 0x80}, {14, 64}}, layout);
     glint.patterns = {{"flash", {player::GlintwheelRow({{9, 1}}, layout)}}};
     glint.tracks = {{{0, 0x10}, {16, 0x10}}};
-    additions.instances = {glint};
+    player::MadeInstance blue = glint;
+    blue.name = "Glint 2";
+    blue.saved = player::GlintwheelRow({{15, 0xA0}}, layout);
+    additions.instances = {glint, blue};
     const std::string songs = GLINTWHEEL_BMX_DIR;
-    player::ScratchFile made("run-test.bmx"), other("run-test-other.bmx"), converted("run-test.song");
+    RemovedAtEnd made{{"run-test.bmx", "run-test-other.bmx", "run-test.song", "run-test-render"}};
     player::WriteBytes("run-test.bmx", player::AddToSong(player::ReadBytes(songs + "/buzz1.bmx"), additions, layout));
     player::WriteBytes("run-test-other.bmx", player::ReadBytes(songs + "/buzz2.bmx"));
 
@@ -428,10 +430,11 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     ASSERT_TRUE(convert.started);
     EXPECT_EQ(WaitForExit(convert), 0) << ReadFile("player-errors.txt");
     EXPECT_EQ(ReadFile("player-output.txt"), "wrote 64 rows to run-test.song\n");
-    EXPECT_EQ(converted.Text().rfind("# converted from run-test.bmx\n", 0), 0u) << converted.Text();
-    EXPECT_NE(converted.Text().find("tempo 125 8\n  .. .... .... .... .... .. .. .. .. 1 . . . 80 40 ..\n  .."),
+    const std::string converted = ReadFile("run-test.song");
+    EXPECT_EQ(converted.rfind("# converted from run-test.bmx\n", 0), 0u) << converted;
+    EXPECT_NE(converted.find("tempo 125 8\n  .. .... .... .... .... .. .. .. .. 1 . . . 80 40 ..\n  .."),
               std::string::npos)
-        << converted.Text();
+        << converted;
 
     PlayerRun play("--song run-test.bmx --command display --exit-with-display", "player-errors.txt");
     ASSERT_TRUE(play.started);
@@ -440,6 +443,18 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     EXPECT_EQ(WaitForCentreColour(display, RGB(0x80, 64, 0)), RGB(0x80, 64, 0));
     PostMessageA(display, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(WaitForExit(play), 0);
+    EXPECT_NE(ReadFile("player-errors.txt").find("glintwheel-host: note: playing \"Glint\"; the song's other "
+                                                 "Glintwheels are \"Glint 2\" (choose one with --machine NAME)\n"),
+              std::string::npos)
+        << ReadFile("player-errors.txt");
+
+    PlayerRun render("--song run-test.bmx --machine \"Glint 2\" --render run-test-render --seconds 0.1",
+                     "player-errors.txt");
+    ASSERT_TRUE(render.started);
+    ASSERT_EQ(WaitForExit(render), 0) << ReadFile("player-errors.txt");
+    Picture frame("run-test-render/frame-000004.png");
+    ASSERT_EQ(frame.width, 640);
+    EXPECT_EQ(frame.CountOther(0, 0, 640, 480, 0, 0, 0xA0), 0) << "the second Glintwheel's blue";
 
     PlayerRun none("--song run-test-other.bmx", "player-errors.txt");
     ASSERT_TRUE(none.started);

@@ -3,24 +3,25 @@
 # draws the song's frames in song time and streams them as raw pixels to
 # ffmpeg, which encodes H.264 (and AAC for --audio) into a temporary file next
 # to the output, renamed to it only once the video is complete.
-# Usage: render-song.sh DIST_DIR SONG OUT.mp4 [--audio WAV] [--video WxH] [--seconds N]
+# Usage: render-song.sh DIST_DIR SONG OUT.mp4 [--audio WAV] [--video WxH] [--seconds N] [--machine NAME]
 #        render-song.sh --check-arguments SONG OUT.mp4 [options]   (checks the command line only)
 # Without ffmpeg the frames are written as PNG files beside the output instead.
 # GLINTWHEEL_FFMPEG and GLINTWHEEL_FFPROBE name the programs (default ffmpeg,
 # ffprobe); GLINTWHEEL_X264_PRESET the encoder's speed (default superfast).
 set -uo pipefail
 
-usage="usage: render.sh SONG OUT.mp4 [--audio WAV] [--video 640x480|800x600|1024x768|1280x1024] [--seconds N]"
+usage="usage: render.sh SONG OUT.mp4 [--audio WAV] [--video 640x480|800x600|1024x768|1280x1024] [--seconds N]
+                 [--machine NAME]"
 bad_usage() { printf 'render: %s\n%s\n' "$1" "$usage" >&2; exit 2; }
 fail() { printf 'render: %s\n' "$1" >&2; exit 1; }
 
 check_only=
 if [ "${1:-}" = --check-arguments ]; then check_only=1; else dist=${1:?DIST_DIR}; fi
 shift
-song= out= audio= video=640x480 seconds=
+song= out= audio= video=640x480 seconds= machine=
 while [ $# -gt 0 ]; do
   case $1 in
-    --audio|--video|--seconds)
+    --audio|--video|--seconds|--machine)
       [ $# -ge 2 ] || bad_usage "$1 needs a value"
       declare "${1#--}=$2"
       shift 2 ;;
@@ -81,6 +82,7 @@ length=()
 if [ -n "$seconds" ]; then length=(--seconds "$seconds")
 elif [ -n "$audio_seconds" ]; then length=(--max-seconds "$audio_seconds"); fi
 player=(wine glintwheel-host.exe --song "$(windows_path "$song")" --video "$video" "${length[@]}")
+[ -n "$machine" ] && player+=(--machine "$machine")
 started=$(date +%s.%N)
 
 if [ -z "$have_ffmpeg" ]; then
