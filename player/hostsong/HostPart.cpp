@@ -216,9 +216,11 @@ HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColu
                                  " track parameters, which the machine does not have: dropped");
     // A value the player's format cannot hold is dropped, noted once per parameter.
     std::vector<bool> noted(instance.globals.size());
-    auto accept = [&](size_t parameter, int32_t value, const std::string& where) {
+    constexpr int64_t kSaved = -1;  // a tick for the value saved with the song
+    auto accept = [&](size_t parameter, int32_t value, int64_t tick) {
         const SongColumn& column = columns[columnOf[parameter]];
         if (value >= 0 && value <= column.maxValue) return true;
+        std::string where = tick == kSaved ? "saved with the song" : "at tick " + std::to_string(tick);
         if (!noted[parameter])
             part.notes.push_back(Quoted(instance.name) + "'s " + column.name + " value " + Hex(value) + " " + where +
                                  " is above its maximum " + Hex(column.maxValue) + ": dropped");
@@ -234,7 +236,7 @@ HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColu
         const int32_t* cells = &pattern.globalCells[row * globals];
         for (size_t g = 0; g < globals; ++g) {
             if (columnOf[g] < 0 || cells[g] == instance.globals[g].noValue) continue;
-            if (accept(g, cells[g], "at tick " + std::to_string(tick))) rows[tick][columnOf[g]] = cells[g];
+            if (accept(g, cells[g], tick)) rows[tick][columnOf[g]] = cells[g];
         }
     });
     if (!walked) return part;
@@ -245,7 +247,7 @@ HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColu
         if (columnOf[g] < 0 || instance.globals[g].type == kSwitchType || saved == instance.globals[g].noValue ||
             rows[0][columnOf[g]])
             continue;
-        if (accept(g, saved, "saved with the song")) rows[0][columnOf[g]] = saved;
+        if (accept(g, saved, kSaved)) rows[0][columnOf[g]] = saved;
     }
 
     uint32_t loopEnd = std::min(song.loopEnd, song.songEnd);

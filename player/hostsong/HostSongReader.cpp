@@ -232,6 +232,7 @@ private:
                 parameter.defaultValue = para.Int("the default of " + which);
                 (p < globals ? layout.globals : layout.tracks).push_back(parameter);
             }
+            layoutByName_.emplace(layout.name, layouts_.size());  // the first of a name holds
             layouts_.push_back(std::move(layout));
         }
         para.ExpectEnd("the machine layouts");
@@ -241,12 +242,11 @@ private:
     // name, else the master's or this machine's own.
     Layout LayoutFor(size_t index, const Machine& machine, SectionReader& mach) {
         if (index < layouts_.size() && layouts_[index].name == machine.name) return layouts_[index];
-        for (const Layout& layout : layouts_) {
-            if (layout.name == machine.name) {
-                song_.notes.push_back("the parameter layouts list " + Quoted(machine.name) +
-                                      " out of the machines' order");
-                return layout;
-            }
+        auto named = layoutByName_.find(machine.name);
+        if (named != layoutByName_.end()) {
+            if (!layoutsOutOfOrder_) song_.notes.push_back("the parameter layouts list the machines in another order");
+            layoutsOutOfOrder_ = true;
+            return layouts_[named->second];
         }
         if (machine.type == kMasterType) return {machine.name, MasterLayout(), {}};
         if (machine.IsGlintwheel()) return {machine.name, ownLayout_, {}};
@@ -330,6 +330,8 @@ private:
         std::vector<std::vector<Pattern>> patterns;
         for (const Machine& machine : song_.machines) {
             std::string what = Quoted(machine.name);
+            std::vector<size_t> inputs = machine.inputs;  // sorted, to look the wire sources up
+            std::sort(inputs.begin(), inputs.end());
             uint32_t count = patt.Word("the pattern count of " + what);
             uint32_t tracks = patt.Word("the pattern track count of " + what);
             patt.CheckCount(count, 3, "the patterns of " + what);
@@ -351,7 +353,7 @@ private:
                 for (size_t input = 0; input < machine.inputs.size(); ++input) {
                     if (sourceWords) {
                         uint32_t source = patt.Word("the wire source of " + which);
-                        if (std::find(machine.inputs.begin(), machine.inputs.end(), source) == machine.inputs.end())
+                        if (!std::binary_search(inputs.begin(), inputs.end(), source))
                             patt.Fail("the wire rows of " + which + " name machine " + std::to_string(source) +
                                       ", which is not wired into it");
                     }
@@ -431,6 +433,8 @@ private:
     uint64_t fileSize_ = 0;
     std::map<std::string, DirectoryEntry> directory_;
     std::vector<Layout> layouts_;
+    std::map<std::string, size_t> layoutByName_;
+    bool layoutsOutOfOrder_ = false;
     bool sawEmptyTrack_ = false;
     HostSong song_;
 };
