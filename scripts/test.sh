@@ -12,7 +12,7 @@ source scripts/lib/wine-session.sh
 trap stop_wine_session EXIT
 start_wine_session "$build_dir" --own-display
 echo "test: the suite takes one to two minutes; soak_tests plays the machine at random for a minute" \
-     "(progress in $build_dir/soak/soak_tests.log), bitmap_fuzz_tests loads 10000 damaged bitmaps (about 15 s)"
+     "(progress in $build_dir/soak/soak_tests.log); the fuzz tests and player_render_tests take up to 30 s each"
 status=0
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" || status=$?
 stop_wine_session
