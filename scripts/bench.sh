@@ -3,6 +3,8 @@
 # 1280x1024 with the demo song's values, against a bare window's floor, with
 # the unit costs of a GL call and of the frame lock. Prints a Markdown table.
 # Usage: scripts/bench.sh [FRAMES] [BUILD_DIR]   (default 500 frames, build/)
+#        scripts/bench.sh render [BUILD_DIR]   the demo rendered into videos, and each scene's
+#                                              drawing, pixel readback and encoding speeds
 # The targets are for a 2-core machine: the X server, Wine and the software
 # renderer's threads run on the CPUs in GLINTWHEEL_BENCH_CPUS (default 0,1).
 set -euo pipefail
@@ -15,4 +17,9 @@ taskset -pc "$cpus" $$ >/dev/null
 export LP_NUM_THREADS=$(echo "$cpus" | tr ',' '\n' | wc -l)
 source scripts/lib/dist-session.sh
 enter_dist_session "$build_dir"
-python3 "$repository/bench/run_bench.py" --build "$build_path" --frames "${1:-500}"
+if [ "${1:-}" = render ]; then
+  python3 "$repository/bench/run_render_bench.py" --build "$build_path" \
+    --render-song "$repository/scripts/lib/render-song.sh"
+else
+  python3 "$repository/bench/run_bench.py" --build "$build_path" --frames "${1:-500}"
+fi

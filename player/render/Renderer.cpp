@@ -72,11 +72,12 @@ bool DispatchPendingMessages() {
     return true;
 }
 
-std::string Times(const char* name, const TimingSummary& times) {
-    char text[96];
-    std::snprintf(text, sizeof text, " %s_ms median=%.3f p99=%.3f max=%.3f", name, times.median, times.p99,
-                  times.max);
-    return text;
+// " draw_ms median=1.2 p99=3.4 max=5.6 draw_fps=700.0": the times of one step and
+// how many frames a second it alone would take.
+std::string StepTimes(const char* step, const TimingSummary& times) {
+    char fps[32];
+    std::snprintf(fps, sizeof fps, " %s_fps=%.1f", step, times.mean > 0 ? 1000 / times.mean : 0);
+    return " " + FormatTimes((std::string(step) + "_ms").c_str(), times) + fps;
 }
 
 int Failure(const std::string& error) {
@@ -147,8 +148,9 @@ int RenderFrames(SongClock& clock, const RenderSettings& settings) {
     if (settings.showStats) {
         std::fprintf(stderr, "render-stats: frames=%llu seconds=%.3f%s%s%s\n",
                      static_cast<unsigned long long>(frame), wall.Seconds(),
-                     Times("draw", drawTimes.Summarize()).c_str(), Times("readback", readTimes.Summarize()).c_str(),
-                     Times("wait", waitTimes.Summarize()).c_str());
+                     StepTimes("draw", drawTimes.Summarize()).c_str(),
+                     StepTimes("readback", readTimes.Summarize()).c_str(),
+                     StepTimes("wait", waitTimes.Summarize()).c_str());
     }
     if (settings.target != "-")
         std::printf("rendered %llu frames (%.2f s of song time) into %s\n", static_cast<unsigned long long>(frame),

@@ -13,15 +13,15 @@ double NearestRank(const std::vector<double>& sorted, double fraction) {
     return sorted[std::max<size_t>(rank, 1) - 1];
 }
 
-std::string Times(const char* name, const TimingSummary& summary) {
+}  // namespace
+
+std::string FormatTimes(const char* name, const TimingSummary& summary) {
     if (summary.count == 0) return std::string(name) + " median=- p99=- max=-";
     char text[128];
     std::snprintf(text, sizeof text, "%s median=%.3f p99=%.3f max=%.3f", name, summary.median, summary.p99,
                   summary.max);
     return text;
 }
-
-}  // namespace
 
 TimingSummary TimingCollector::Summarize() const {
     TimingSummary summary;
@@ -32,6 +32,9 @@ TimingSummary TimingCollector::Summarize() const {
     summary.median = NearestRank(sorted, 0.5);
     summary.p99 = NearestRank(sorted, 0.99);
     summary.max = sorted.back();
+    double total = 0;
+    for (double sample : sorted) total += sample;
+    summary.mean = total / sorted.size();
     return summary;
 }
 
@@ -41,8 +44,8 @@ std::string FormatStatsLine(uint64_t frames, double elapsedSeconds, const Timing
     char head[128];
     std::snprintf(head, sizeof head, "stats: frames=%llu seconds=%.2f fps=%.2f ",
                   static_cast<unsigned long long>(frames), elapsedSeconds, fps);
-    return head + Times("frame_ms", frameTimes) + " ticks=" + std::to_string(tickTimes.count) + " " +
-           Times("tick_ms", tickTimes);
+    return head + FormatTimes("frame_ms", frameTimes) + " ticks=" + std::to_string(tickTimes.count) + " " +
+           FormatTimes("tick_ms", tickTimes);
 }
 
 }  // namespace player

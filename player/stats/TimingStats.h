@@ -13,6 +13,7 @@ struct TimingSummary {
     double median = 0;
     double p99 = 0;
     double max = 0;
+    double mean = 0;
 };
 
 // Keeps every duration of one kind. Not synchronised: one thread adds, and
@@ -26,6 +27,9 @@ public:
 private:
     std::vector<double> samples_;
 };
+
+// "frame_ms median=0.841 p99=2.104 max=3.520"; "-" for the three times when there are no samples.
+std::string FormatTimes(const char* name, const TimingSummary& summary);
 
 // "stats: frames=500 seconds=10.01 fps=49.95 frame_ms median=0.841 p99=2.104
 // max=3.520 ticks=83 tick_ms median=0.012 p99=0.031 max=0.052" on one line; a
