@@ -206,9 +206,10 @@ class RenderTest(unittest.TestCase):
                     shutil.rmtree(path("error-frames"))
                 if limits:
                     self.assertIn("File too large", output)
-        code, output = render(path("four.song"), path("no-folder/video.mp4"))
-        self.assertEqual((code, output.strip()), (1, "render: the output folder %s does not exist" %
-                                                  path("no-folder")))
+        for video, message in ((path("no-folder/video.mp4"), "the output folder %s does not exist" % path("no-folder")),
+                               (folder, "%s is a folder: name the video file to write" % folder)):
+            code, output = render(path("four.song"), video)
+            self.assertEqual((code, output.strip()), (1, "render: " + message))
 
     def test_ctrl_c_stops_the_render_and_leaves_no_video(self):
         video = path("stopped.mp4")

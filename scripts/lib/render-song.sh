@@ -35,7 +35,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$song" ] && [ -n "$out" ] || bad_usage "a song and an output file are needed"
-case $video in 640x480|800x600|1024x768|1280x1024) ;; *) bad_usage "--video is one of 640x480, 800x600, 1024x768 and 1280x1024, not $video" ;; esac
+case $video in
+  640x480|800x600|1024x768|1280x1024) ;;
+  *) bad_usage "--video is one of 640x480, 800x600, 1024x768 and 1280x1024, not $video" ;;
+esac
 if [ -n "$seconds" ] && ! [[ $seconds =~ ^[0-9]*\.?[0-9]+$ && $seconds =~ [1-9] ]]; then
   bad_usage "--seconds needs a number of seconds above 0, not $seconds"
 fi
@@ -67,6 +70,7 @@ fi
 # The output's folder must take files; the video grows under a temporary name there.
 out_dir=$(dirname -- "$out")
 [ -d "$out_dir" ] || fail "the output folder $out_dir does not exist"
+[ ! -d "$out" ] || fail "$out is a folder: name the video file to write"
 partial="$out_dir/.$(basename -- "$out").rendering"
 if ! error=$( { : >"$partial"; } 2>&1); then
   fail "cannot write into the output folder $out_dir: ${error##*: }"
@@ -107,6 +111,8 @@ encoder+=(-c:v libx264 -preset "$preset" -crf 20 -pix_fmt yuv420p -movflags +fas
 (cd "$dist" && "${player[@]}" --render -) | "${encoder[@]}" 2>"$log"
 statuses=("${PIPESTATUS[@]}")
 [ -n "$interrupted" ] && fail "stopped: nothing written to $out"
+# A bad command line or a broken song is the player's to report, whatever the encoder made of no frames.
+case ${statuses[0]} in 2|3) exit "${statuses[0]}" ;; esac
 # ffmpeg reports a failed write (a full disk) on its error log but may still exit with 0.
 if [ "${statuses[1]}" -ne 0 ] || [ -s "$log" ]; then
   fail "the encoder failed, nothing written to $out: $(tail -n 3 "$log")"
