@@ -34,14 +34,17 @@ struct RemovedAtEnd {
 
 // The player started in the dist tree's copy with its stderr in `errorFile`
 // and its stdout in `outputFile`, both overwritten by the next run. Wine keeps
-// a reference to an ended child's standard handles while the test runs, so
-// they cannot be removed before it ends. One still running when the test ends
+// a reference to an ended child's standard handles while the test runs (a
+// desktop process that the child started inherits them), so they cannot be
+// removed before it ends, and they are shared for writing so that the next
+// run can open them again. One still running when the test ends
 // (a failed assertion) is ended, so that it never outlives the test.
 struct PlayerRun {
     PlayerRun(const std::string& arguments, const char* errorFile, const char* outputFile = "player-output.txt") {
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        HANDLE errors = CreateFileA(errorFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-        HANDLE output = CreateFileA(outputFile, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        HANDLE errors = CreateFileA(errorFile, GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+        HANDLE output = CreateFileA(outputFile, GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
