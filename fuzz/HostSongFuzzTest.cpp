@@ -62,8 +62,8 @@ struct Original {
 };
 
 // The real songs, and two made from them: instances playing patterns with
-// every kind of event, and the master changing the tempo through patterns
-// with wire rows, with and without their source words.
+// every kind of event, one with machines wired into it, and the master
+// changing the tempo; their wire rows with and without their source words.
 std::vector<Original> Originals(const std::vector<Parameter>& layout) {
     std::vector<Original> originals;
     for (const char* name : {"buzz1.bmx", "buzz2.bmx", "buzz3.bmx"})
@@ -78,6 +78,7 @@ std::vector<Original> Originals(const std::vector<Parameter>& layout) {
         player::SongAdditions additions;
         additions.instances = {glint, glint};
         additions.instances[1].name = "Glint 2";
+        additions.instances[1].inputs = {5, 4};  // the first Glint and the Guru wired into it
         additions.masterPatterns = {{"t", {player::MasterRow(140, -1), player::MasterRow(-1, 8)}}};
         additions.masterTracks = {{{3, 0x10}}, {}};
         additions.wireSourceWords = sourceWords;

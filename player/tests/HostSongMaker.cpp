@@ -44,9 +44,16 @@ void PutTrack(std::vector<uint8_t>& sequ, uint32_t machine, const MadeTrack& tra
     }
 }
 
-void PutPattern(std::vector<uint8_t>& patt, const MadePattern& pattern) {
+// A pattern with empty wire rows for each of `inputs`.
+void PutPattern(std::vector<uint8_t>& patt, const MadePattern& pattern, const std::vector<uint32_t>& inputs,
+                bool wireSourceWords) {
     PutText(patt, pattern.name);
     Put(patt, static_cast<uint32_t>(pattern.rows.size()), 2);
+    for (uint32_t source : inputs) {
+        if (wireSourceWords) Put(patt, source, 2);
+        for (size_t row = 0; row < pattern.rows.size(); ++row) Put(patt, 0xFFFFFFFF, 4);
+    }
+    for (const std::vector<uint8_t>& row : pattern.rows) patt.insert(patt.end(), row.begin(), row.end());
 }
 
 }  // namespace
@@ -121,30 +128,29 @@ std::vector<uint8_t> AddToSong(const std::vector<uint8_t>& song, const SongAddit
         Put(mach, 0, 2);  // no tracks
         Put(patt, static_cast<uint32_t>(instance.patterns.size()), 2);
         Put(patt, 0, 2);
-        for (const MadePattern& pattern : instance.patterns) {
-            PutPattern(patt, pattern);
-            for (const std::vector<uint8_t>& row : pattern.rows) patt.insert(patt.end(), row.begin(), row.end());
-        }
+        for (const MadePattern& pattern : instance.patterns)
+            PutPattern(patt, pattern, instance.inputs, additions.wireSourceWords);
     }
 
+    std::vector<uint8_t>& conn = section("CONN");
+    const uint32_t realWires = Get(conn, 0, 2);
+    for (uint32_t i = 0; i < added; ++i) {
+        for (uint32_t source : additions.instances[i].inputs) {
+            for (uint32_t word : {source, firstNew + i, 0x4000u, 0x4000u}) Put(conn, word, 2);
+            Raise(conn, 0, 2, 1);
+        }
+    }
     // The master's block comes first in PATT: "no patterns, no tracks" in the real songs.
     if (!additions.masterPatterns.empty()) {
-        const std::vector<uint8_t>& conn = section("CONN");
         std::vector<uint32_t> inputs;
-        for (uint32_t wire = 0; wire < Get(conn, 0, 2); ++wire) {
+        for (uint32_t wire = 0; wire < realWires; ++wire) {
             if (Get(conn, 2 + wire * 8 + 2, 2) == 0) inputs.push_back(Get(conn, 2 + wire * 8, 2));
         }
         std::vector<uint8_t> block;
         Put(block, static_cast<uint32_t>(additions.masterPatterns.size()), 2);
         Put(block, 0, 2);
-        for (const MadePattern& pattern : additions.masterPatterns) {
-            PutPattern(block, pattern);
-            for (uint32_t source : inputs) {
-                if (additions.wireSourceWords) Put(block, source, 2);
-                for (size_t row = 0; row < pattern.rows.size(); ++row) Put(block, 0xFFFFFFFF, 4);
-            }
-            for (const std::vector<uint8_t>& row : pattern.rows) block.insert(block.end(), row.begin(), row.end());
-        }
+        for (const MadePattern& pattern : additions.masterPatterns)
+            PutPattern(block, pattern, inputs, additions.wireSourceWords);
         patt.erase(patt.begin(), patt.begin() + 4);
         patt.insert(patt.begin(), block.begin(), block.end());
     }

@@ -28,6 +28,7 @@ struct MadeInstance {
     std::vector<uint8_t> saved;  // the 20 bytes of saved values
     std::vector<MadePattern> patterns;
     std::vector<MadeTrack> tracks;
+    std::vector<uint32_t> inputs;  // machines wired into it, by index
 };
 
 struct SongAdditions {
@@ -36,7 +37,7 @@ struct SongAdditions {
     bool dropLayouts = false;       // the song without its PARA section
     std::vector<MadePattern> masterPatterns;  // rows from MasterRow
     std::vector<MadeTrack> masterTracks;
-    bool wireSourceWords = true;  // whether the master's wire rows start with their source
+    bool wireSourceWords = true;  // whether the patterns' wire rows start with their source
     bool emptyTrackWidths = true;  // whether a track without events has its two width bytes
     std::optional<uint32_t> songEnd, loopStart, loopEnd;
 };

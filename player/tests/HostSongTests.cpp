@@ -409,6 +409,22 @@ TEST(HostSongPart, RefusesASequenceThatReplaysTooMuch) {
     EXPECT_TRUE(Part(song, "").Ok());
 }
 
+TEST(HostSongPart, PlaysAnInstanceWithMachinesWiredIntoIt) {
+    for (bool sourceWords : {true, false}) {
+        SCOPED_TRACE(sourceWords ? "wire rows with their source" : "wire rows without a source");
+        SongAdditions additions = TwoInstances();
+        additions.instances[0].inputs = {1};  // GoaKick into Glint, and Glint into Glint 2
+        additions.instances[1].inputs = {2, 1};
+        additions.wireSourceWords = sourceWords;
+        HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, OwnLayout()));
+        EXPECT_EQ(song.machines[3].inputs, (std::vector<size_t>{2, 1}));
+        HostPart part = Part(song, "");
+        ASSERT_TRUE(part.Ok()) << part.error;
+        EXPECT_EQ(part.song.rows[7], Cells({{kTrigger1, 1}}));
+        EXPECT_EQ(part.song.rows[21], Cells({{kParam5, 0x17}}));
+    }
+}
+
 TEST(HostSongReader, UsesTheMachinesOwnLayoutWhereTheSongGivesNone) {
     SongAdditions undescribed = TwoInstances();
     undescribed.describeInstances = false;
