@@ -3,13 +3,14 @@
 
 #include <windows.h>
 
-#include <memory>
-
 #include "scenes/Scene.h"
 
 // Touched only on the host's UI thread, which owns the window. Zero, false or
 // none when the library is loaded. The machine it draws and what it shares
 // with the player thread are in handoff/FrameLock.h.
+// Plain data without a destructor: the library has no C runtime start-up to
+// run constructors or destructors of process-wide objects (resources/CMakeLists.txt),
+// so nothing of it runs when the library is unloaded.
 struct DisplaySession {
     HWND window = nullptr;
     HDC deviceContext = nullptr;   // the window's own DC (the class has CS_OWNDC)
@@ -19,8 +20,9 @@ struct DisplaySession {
     // Frames draw only while set: the window is open and not minimised.
     bool active = false;
     bool keys[256] = {};  // key-down flags by virtual-key code
-    // Built and replaced by the frame loop; outlives a teardown of the window.
-    std::unique_ptr<Scene> currentScene;
+    // Owned; built, destroyed and replaced only by the frame loop. Outlives a
+    // teardown of the window.
+    Scene* currentScene = nullptr;
 };
 
 extern DisplaySession displaySession;

@@ -13,7 +13,7 @@ const char kClassName[] = "OpenGL";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameIntervalMs = 20;
 
-PIXELFORMATDESCRIPTOR FixedPixelFormat() {
+constexpr PIXELFORMATDESCRIPTOR FixedPixelFormat() {
     PIXELFORMATDESCRIPTOR format{};  // no alpha, accumulation, stencil or auxiliary buffers; main plane
     format.nSize = sizeof format;
     format.nVersion = 1;

@@ -59,8 +59,8 @@ void RunFrame() {
         return;
     }
     if (frame.buildScene) {
-        session.currentScene.reset();  // the old one goes before the new one is built
-        session.currentScene = CreateScene(frame.state);
+        delete session.currentScene;  // the old one goes before the new one is built
+        session.currentScene = CreateScene(frame.state).release();
         if (!session.currentScene) ClearSceneReady();  // none: try again next frame
     }
     if (session.currentScene) session.currentScene->Render(frame.state);

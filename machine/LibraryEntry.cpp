@@ -1,4 +1,7 @@
 // The library's entry point: remembers the module the About box is loaded from.
+// The loader calls it directly: the library is linked without the C runtime's
+// start-up (resources/CMakeLists.txt), so this is all that runs when the
+// library is loaded or unloaded.
 #include <windows.h>
 
 #include "machine/LibraryInstance.h"

@@ -348,7 +348,7 @@ TEST_F(DisplayWindowTest, TicksReturnWhileTheTogglesQuestionStandsOpen) {
 
     // The values latched during that frame are drawn, by the new mode's scene.
     EXPECT_TRUE(ShowsColour(RGB(0, 254, 0)));
-    EXPECT_NE(dynamic_cast<SpinningShapesScene*>(displaySession.currentScene.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SpinningShapesScene*>(displaySession.currentScene), nullptr);
     EXPECT_TRUE(SceneReady());
     other->Destroy(1);
 }
