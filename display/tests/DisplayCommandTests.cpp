@@ -188,6 +188,62 @@ TEST_F(DisplayCommandTest, DeletingTheDrawnMachineClosesTheDisplayAndOnlyThatOne
     EXPECT_TRUE(DisplayShows(RGB(0, 254, 254)));
 }
 
+// Another machine that was there all along takes the display over once the
+// drawn one's deletion has closed it: by Display, or by About and then Display.
+TEST_F(DisplayCommandTest, AfterTheDrawnMachineIsDeletedDisplayOnAnotherOpensAndDrawsIt) {
+    struct Case {
+        const char* name;
+        bool aboutFirst;
+    };
+    for (const Case& c : {Case{"Display", false}, Case{"About, then Display", true}}) {
+        SCOPED_TRACE(c.name);
+        host::HostedMachine& drawn = NewMachine();
+        host::HostedMachine& other = NewMachine();
+        TickColour(drawn, RGB(254, 0, 0));
+        TickColour(other, RGB(0, 254, 0));
+        drawn.Command(kDisplay);
+        ASSERT_TRUE(DisplayShows(RGB(254, 0, 0)));
+        drawn.Delete();
+        ASSERT_TRUE(PumpMessagesUntil([] { return DisplayWindow() == nullptr; }));
+
+        if (c.aboutFirst) {
+            AboutBoxUser user;
+            user.act = [](HWND box) { PostMessageA(box, WM_CLOSE, 0, 0); };
+            HANDLE thread = StartThread(user.body);
+            other.Command(kAbout);
+            ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+            CloseHandle(thread);
+            EXPECT_TRUE(user.failures.empty()) << user.failures.front();
+            EXPECT_EQ(DisplayWindow(), nullptr) << "About opened the display";
+        }
+        other.Command(kDisplay);
+        EXPECT_TRUE(DisplayShows(RGB(0, 254, 0)));
+        TickColour(other, RGB(0, 0, 254));
+        EXPECT_TRUE(DisplayShows(RGB(0, 0, 254))) << "the frames stopped following the machine's values";
+
+        if (HWND window = DisplayWindow()) SendMessageA(window, WM_CLOSE, 0, 0);
+        machines.clear();
+    }
+}
+
+TEST_F(DisplayCommandTest, DeletingAMachineTheDisplayLeftForAnotherKeepsItDrawing) {
+    host::HostedMachine& first = NewMachine();
+    host::HostedMachine& second = NewMachine();
+    TickColour(first, RGB(254, 0, 0));
+    TickColour(second, RGB(0, 254, 0));
+    first.Command(kDisplay);
+    ASSERT_TRUE(DisplayShows(RGB(254, 0, 0)));
+    second.Command(kDisplay);
+    ASSERT_TRUE(DisplayShows(RGB(0, 254, 0)));
+    HWND window = DisplayWindow();
+
+    first.Delete();
+    PumpMessagesFor(200);
+    EXPECT_EQ(DisplayWindow(), window);
+    TickColour(second, RGB(254, 0, 254));
+    EXPECT_TRUE(DisplayShows(RGB(254, 0, 254)));
+}
+
 TEST_F(DisplayCommandTest, VideoItemsShapeTheNextWindowNotTheOpenOne) {
     host::HostedMachine& machine = NewMachine();
     machine.Command(kDisplay);
