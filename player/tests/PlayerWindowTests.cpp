@@ -36,6 +36,14 @@ protected:
         window.emplace(*machine, library.Description(), *performance, *recording);
         ASSERT_TRUE(window->Create(error)) << error;
     }
+    // The window's end posts WM_QUIT, as the player's main window should; no
+    // loop here takes it, and the next test's first modal loop (the colour
+    // dialog's) would end at once on it.
+    void TearDown() override {
+        window.reset();
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+    }
 
     int IndexOf(const std::string& name) const {
         for (int i = 0; i < library.Description().numGlobalParameters; ++i)
@@ -317,12 +325,15 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
     return FALSE;
 }
 
-// The dialog that `thread` opened, once it is open; null after 10 s.
-HWND WaitForDialog(DWORD thread) {
+// The dialog that `thread` opened, once it is shown; null after 10 s. The
+// window exists while its controls are made and WM_INITDIALOG fills them; a
+// modal dialog is shown only after that, when its own loop first finds the
+// queue empty. Typed into any sooner, a field is missing or is overwritten.
+HWND WaitForShownDialog(DWORD thread) {
     for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
         HWND found = nullptr;
         EnumThreadWindows(thread, FindDialog, reinterpret_cast<LPARAM>(&found));
-        if (found) return found;
+        if (found && IsWindowVisible(found)) return found;
     }
     return nullptr;
 }
@@ -332,15 +343,21 @@ TEST_F(PlayerWindowTest, TheSwatchOpensTheColourDialogAndTheChosenColourReachesT
     PlayTick();
     // A hand in the dialog, from another thread: it is modal. Red 255 is the
     // no-value mark and goes to the machine as its largest value.
-    std::thread hand([ui = GetCurrentThreadId()] {
-        HWND dialog = WaitForDialog(ui);
-        if (!dialog) return;
+    std::string handFailure;
+    std::thread hand([ui = GetCurrentThreadId(), &handFailure] {
+        HWND dialog = WaitForShownDialog(ui);
+        if (!dialog) {
+            handFailure = "no colour dialog was shown";
+            return;
+        }
         const int kRedField = 706;  // the standard dialog's own
-        SetDlgItemTextA(dialog, kRedField, "255");
+        // Sent, so the dialog has taken the value when it returns; OK is posted after it.
+        if (!SetDlgItemTextA(dialog, kRedField, "255")) handFailure = "the Red field could not be typed into";
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     });
     SendMessageA(window->Panel().Swatch(), BM_CLICK, 0, 0);
     hand.join();
+    ASSERT_EQ(handFailure, "");
     // All three channels of the colour chosen, as one change.
     EXPECT_EQ(PlayTick(), Block({{"Red", 0xFE}, {"Green", 0x20}, {"Blue", 0}}));
     EXPECT_EQ(ValueShown("Red"), "FE");
