@@ -59,11 +59,25 @@ def write_wav(name, seconds, rate=22050):
         sound.writeframes(b"".join(struct.pack("<h", s) for s in samples))
 
 
+def run_captured(command, text=True, **options):
+    """subprocess.run with stdout and stderr captured in files, not pipes. A
+    player that finds no Wine desktop process starts one, which inherits the
+    player's stderr and keeps it open until it ends, a second or (on a busy
+    machine) twenty and more after the player: reading a pipe to its end
+    waited for that process as well."""
+    with tempfile.TemporaryFile(dir=folder) as stdout, tempfile.TemporaryFile(dir=folder) as stderr:
+        process = subprocess.run(command, stdout=stdout, stderr=stderr, timeout=300, **options)
+        captured = []
+        for output in (stdout, stderr):
+            output.seek(0)
+            captured.append(output.read().decode() if text else output.read())
+        return subprocess.CompletedProcess(command, process.returncode, *captured)
+
+
 def render(*arguments, env=None, limits=None):
     """Runs the render; returns its exit code and its stderr."""
-    process = subprocess.run(["bash", "-c", (limits or "") + ' exec bash "$0" "$@"', RENDER_SONG, DIST] +
-                             list(arguments), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                             env=dict(os.environ, **(env or {})), timeout=300)
+    process = run_captured(["bash", "-c", (limits or "") + ' exec bash "$0" "$@"', RENDER_SONG, DIST] +
+                           list(arguments), env=dict(os.environ, **(env or {})))
     return process.returncode, process.stdout + process.stderr
 
 
@@ -140,9 +154,8 @@ class RenderTest(unittest.TestCase):
 
     def test_rendering_twice_gives_the_same_frames(self):
         def raw_frames():
-            process = subprocess.run(["wine", "glintwheel-host.exe", "--song", "Z:" + path("four.song"),
-                                      "--render", "-"], cwd=DIST, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     timeout=300)
+            process = run_captured(["wine", "glintwheel-host.exe", "--song", "Z:" + path("four.song"),
+                                    "--render", "-"], text=False, cwd=DIST)
             self.assertEqual(process.returncode, 0, process.stderr)
             self.assertNotIn(b"back buffer", process.stderr)
             return process.stdout
@@ -157,9 +170,8 @@ class RenderTest(unittest.TestCase):
 
     def test_the_player_writes_numbered_png_frames(self):
         frames = path("frames")
-        process = subprocess.run(["wine", "glintwheel-host.exe", "--song", "Z:" + path("four.song"), "--render",
-                                  "Z:" + frames, "--seconds", "0.1"], cwd=DIST, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True, timeout=300)
+        process = run_captured(["wine", "glintwheel-host.exe", "--song", "Z:" + path("four.song"), "--render",
+                                "Z:" + frames, "--seconds", "0.1"], cwd=DIST)
         self.assertEqual(process.returncode, 0, process.stderr)
         self.assertEqual(sorted(os.listdir(frames)), ["frame-00000%d.png" % k for k in range(5)])
         self.assertIn("rendered 5 frames (0.10 s of song time)", process.stdout)
@@ -222,7 +234,12 @@ class RenderTest(unittest.TestCase):
                 break
         time.sleep(1)
         os.killpg(process.pid, signal.SIGINT)  # as the terminal does: every process of the render
-        output = process.stdout.read()
+        # Read up to the render's last line, not to the pipe's end (see run_captured).
+        output = ""
+        for line in process.stdout:
+            output += line
+            if line.startswith("render: stopped"):
+                break
         process.stdout.close()
         self.assertEqual(process.wait(timeout=60), 1, output)
         self.assertIn("render: stopped: nothing written to " + video, output)
