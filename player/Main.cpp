@@ -34,7 +34,7 @@ int Fail(const std::string& error, int code) {
 }
 
 int UsageError(const std::string& error) {
-    std::fprintf(stderr, "glintwheel-host: %s\n%s", error.c_str(), player::kUsage);
+    std::fprintf(stderr, "glintwheel-host: %s\n%s", error.c_str(), player::UsageText().c_str());
     return 2;
 }
 
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         return UsageError(error);
     if (options.showHelp) {
         std::printf("%s\nKeys in the player's window (all but D and Tab in the display window too):\n%s",
-                    player::kUsage, player::PanelKeysText("  ").c_str());
+                    player::UsageText().c_str(), player::PanelKeysText("  ").c_str());
         return 0;
     }
 

@@ -1,5 +1,6 @@
 #include "player/Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,48 +8,6 @@
 #include <utility>
 
 namespace player {
-
-const char kUsage[] =
-    "usage: glintwheel-host [--dll PATH] [--info] [--set NAME=VALUE]... [--video SETTING]...\n"
-    "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
-    "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
-    "                       [--frames N] [--capture DIR [--capture-every K]]\n"
-    "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
-    "       glintwheel-host --song FILE --render DIR|- [--seconds N] [--max-seconds N] [--video WxH] [--stats]\n"
-    "\n"
-    "  --dll PATH            the machine library (default Gear/Generators/Glintwheel.dll)\n"
-    "  --info                print the machine's description and exit\n"
-    "  --set NAME=VALUE      a parameter's value on the first tick (decimal or 0x-hex), e.g. Red=0x80\n"
-    "  --video SETTING       fullscreen, windowed, 16, 32, 640x480, 800x600, 1024x768 or 1280x1024\n"
-    "  --command NAME        display or about, issued at start after the --video settings before it\n"
-    "  --exit-with-display   end when the display window closes\n"
-    "  --tick-ms N           the tick length in milliseconds without a song (default 119)\n"
-    "  --song FILE           play the song at its tempo, one row a tick, from the top again at its end;\n"
-    "                        a song saved by the host plays one Glintwheel's part and repeats its loop\n"
-    "  --machine NAME        the Glintwheel of the host's song to play (default: the first)\n"
-    "  --list                print the host's song: tempo, length, loop, machines, and each\n"
-    "                        Glintwheel's patterns and sequence; then end\n"
-    "  --convert OUT.song    write the song's part in the player's own format, then end\n"
-    "  --scene-seconds N     play only the first N seconds of each scene of the song\n"
-    "  --frames N            end after N frames of the display\n"
-    "  --capture DIR         write frames of the display as PNG files into DIR\n"
-    "  --capture-every K     only every K-th frame (default 1)\n"
-    "  --contact-sheet FILE  write one PNG with a frame from the middle of each scene of the song,\n"
-    "                        then end\n"
-    "  --stats               print frame and tick timings at the end\n"
-    "  --record FILE         write every tick played (the song's and the window's values) as a song file\n"
-    "  --render DIR          draw the song into DIR/frame-000000.png, frame-000001.png, ...: frame K shows\n"
-    "                        the machine after the ticks due by K x 20 ms (50 frames a second of song\n"
-    "                        time, however long each takes to draw), then end; - instead of DIR writes\n"
-    "                        the frames to stdout as raw BGRA pixels, for a video encoder\n"
-    "  --seconds N           the render's length in seconds (default: the song's rows once)\n"
-    "  --max-seconds N       render the song's length, but at most N seconds\n"
-    "  --help                show this text\n"
-    "\n"
-    "Rendered frames become a video with ffmpeg (ffmpeg.org), for example:\n"
-    "  ffmpeg -framerate 50 -i DIR\\frame-%06d.png [-i sound.wav -c:a aac] -c:v libx264 -pix_fmt yuv420p out.mp4\n"
-    "\n"
-    "Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song or no part to play.\n";
 
 namespace {
 
@@ -118,6 +77,142 @@ bool LookUp(const std::map<std::string, int32_t>& table, const std::string& opti
     return true;
 }
 
+// Each option of the command line: its value's placeholder in --help (none:
+// the option takes no value), its help lines and what it does with the value.
+struct OptionSpec {
+    const char* name;
+    const char* value;
+    const char* help;  // lines separated by \n
+    bool (*handle)(const std::string& option, const std::string& value, Options& options, std::string& error);
+};
+
+const OptionSpec kOptions[] = {
+    {"--dll", "PATH", "the machine library (default Gear/Generators/Glintwheel.dll)",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.dllPath = value;
+         return true;
+     }},
+    {"--info", nullptr, "print the machine's description and exit",
+     [](const std::string&, const std::string&, Options& options, std::string&) {
+         options.showInfo = true;
+         return true;
+     }},
+    {"--set", "NAME=VALUE", "a parameter's value on the first tick (decimal or 0x-hex), e.g. Red=0x80",
+     [](const std::string&, const std::string& value, Options& options, std::string& error) {
+         ParameterSetting setting;
+         if (!ParseSetting(value, setting, error)) return false;
+         options.settings.push_back(setting);
+         return true;
+     }},
+    {"--video", "SETTING", "fullscreen, windowed, 16, 32, 640x480, 800x600, 1024x768 or 1280x1024",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         if (!LookUp(kVideoItems, option, value, options.startCommands, error)) return false;
+         if (value == "fullscreen" || value == "windowed") options.videoFullscreen = value == "fullscreen";
+         if (value.find('x') != std::string::npos)
+             std::sscanf(value.c_str(), "%dx%d", &options.videoWidth, &options.videoHeight);
+         return true;
+     }},
+    {"--command", "NAME", "display or about, issued at start after the --video settings before it",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         return LookUp(kCommands, option, value, options.startCommands, error);
+     }},
+    {"--exit-with-display", nullptr, "end when the display window closes",
+     [](const std::string&, const std::string&, Options& options, std::string&) {
+         options.exitWithDisplay = true;
+         return true;
+     }},
+    {"--tick-ms", "N", "the tick length in milliseconds without a song (default 119)",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         return ParseCount(option, value, 1, 10000, "milliseconds", options.tickMs, error);
+     }},
+    {"--song", "FILE",
+     "play the song at its tempo, one row a tick, from the top again at its end;\n"
+     "a song saved by the host plays one Glintwheel's part and repeats its loop",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.songPath = value;
+         return true;
+     }},
+    {"--machine", "NAME", "the Glintwheel of the host's song to play (default: the first)",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.machineName = value;
+         return true;
+     }},
+    {"--list", nullptr,
+     "print the host's song: tempo, length, loop, machines, and each\n"
+     "Glintwheel's patterns and sequence; then end",
+     [](const std::string&, const std::string&, Options& options, std::string&) {
+         options.listSong = true;
+         return true;
+     }},
+    {"--convert", "OUT.song", "write the song's part in the player's own format, then end",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.convertPath = value;
+         return true;
+     }},
+    {"--scene-seconds", "N", "play only the first N seconds of each scene of the song",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         return ParseCount(option, value, 1, 3600, "seconds", options.sceneSeconds, error);
+     }},
+    {"--frames", "N", "end after N frames of the display",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         return ParseCount(option, value, 1, 1000000000, "frames", options.frameLimit, error);
+     }},
+    {"--capture", "DIR", "write frames of the display as PNG files into DIR",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.captureDir = value;
+         return true;
+     }},
+    {"--capture-every", "K", "only every K-th frame (default 1)",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         return ParseCount(option, value, 1, 1000000, "frames", options.captureEvery, error);
+     }},
+    {"--contact-sheet", "FILE",
+     "write one PNG with a frame from the middle of each scene of the song,\n"
+     "then end",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.contactSheetPath = value;
+         return true;
+     }},
+    {"--stats", nullptr, "print frame and tick timings at the end",
+     [](const std::string&, const std::string&, Options& options, std::string&) {
+         options.showStats = true;
+         return true;
+     }},
+    {"--record", "FILE", "write every tick played (the song's and the window's values) as a song file",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.recordPath = value;
+         return true;
+     }},
+    {"--render", "DIR",
+     "draw the song into DIR/frame-000000.png, frame-000001.png, ...: frame K shows\n"
+     "the machine after the ticks due by K x 20 ms (50 frames a second of song\n"
+     "time, however long each takes to draw), then end; - instead of DIR writes\n"
+     "the frames to stdout as raw BGRA pixels, for a video encoder",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.renderTarget = value;
+         return true;
+     }},
+    {"--seconds", "N", "the render's length in seconds (default: the song's rows once)",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         return ParseSeconds(option, value, options.renderSeconds, error);
+     }},
+    {"--max-seconds", "N", "render the song's length, but at most N seconds",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         return ParseSeconds(option, value, options.renderMaxSeconds, error);
+     }},
+    {"--help", nullptr, "show this text",
+     [](const std::string&, const std::string&, Options& options, std::string&) {
+         options.showHelp = true;
+         return true;
+     }},
+};
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& option : kOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
 // A render makes its own frames from a song, in a window of its chosen size.
 bool CheckRenderOptions(const Options& options, std::string& error) {
     if (options.renderTarget.empty()) {
@@ -144,80 +239,20 @@ bool CheckRenderOptions(const Options& options, std::string& error) {
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        const OptionSpec* option = FindOption(argument == "-h" ? "--help" : argument);
+        if (!option) {
+            error = "unknown option " + argument;
+            return false;
+        }
         std::string value;
-        auto needValue = [&] {
+        if (option->value) {
             if (i + 1 >= arguments.size()) {
                 error = argument + " needs a value";
                 return false;
             }
             value = arguments[++i];
-            return true;
-        };
-        if (argument == "--dll") {
-            if (!needValue()) return false;
-            options.dllPath = value;
-        } else if (argument == "--info") {
-            options.showInfo = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.showHelp = true;
-        } else if (argument == "--set") {
-            ParameterSetting setting;
-            if (!needValue() || !ParseSetting(value, setting, error)) return false;
-            options.settings.push_back(setting);
-        } else if (argument == "--video") {
-            if (!needValue() || !LookUp(kVideoItems, argument, value, options.startCommands, error)) return false;
-            if (value == "fullscreen" || value == "windowed") options.videoFullscreen = value == "fullscreen";
-            if (value.find('x') != std::string::npos)
-                std::sscanf(value.c_str(), "%dx%d", &options.videoWidth, &options.videoHeight);
-        } else if (argument == "--command") {
-            if (!needValue() || !LookUp(kCommands, argument, value, options.startCommands, error)) return false;
-        } else if (argument == "--exit-with-display") {
-            options.exitWithDisplay = true;
-        } else if (argument == "--tick-ms") {
-            if (!needValue() || !ParseCount(argument, value, 1, 10000, "milliseconds", options.tickMs, error))
-                return false;
-        } else if (argument == "--song") {
-            if (!needValue()) return false;
-            options.songPath = value;
-        } else if (argument == "--machine") {
-            if (!needValue()) return false;
-            options.machineName = value;
-        } else if (argument == "--list") {
-            options.listSong = true;
-        } else if (argument == "--convert") {
-            if (!needValue()) return false;
-            options.convertPath = value;
-        } else if (argument == "--scene-seconds") {
-            if (!needValue() || !ParseCount(argument, value, 1, 3600, "seconds", options.sceneSeconds, error))
-                return false;
-        } else if (argument == "--frames") {
-            if (!needValue() || !ParseCount(argument, value, 1, 1000000000, "frames", options.frameLimit, error))
-                return false;
-        } else if (argument == "--capture") {
-            if (!needValue()) return false;
-            options.captureDir = value;
-        } else if (argument == "--capture-every") {
-            if (!needValue() || !ParseCount(argument, value, 1, 1000000, "frames", options.captureEvery, error))
-                return false;
-        } else if (argument == "--contact-sheet") {
-            if (!needValue()) return false;
-            options.contactSheetPath = value;
-        } else if (argument == "--stats") {
-            options.showStats = true;
-        } else if (argument == "--record") {
-            if (!needValue()) return false;
-            options.recordPath = value;
-        } else if (argument == "--render") {
-            if (!needValue()) return false;
-            options.renderTarget = value;
-        } else if (argument == "--seconds") {
-            if (!needValue() || !ParseSeconds(argument, value, options.renderSeconds, error)) return false;
-        } else if (argument == "--max-seconds") {
-            if (!needValue() || !ParseSeconds(argument, value, options.renderMaxSeconds, error)) return false;
-        } else {
-            error = "unknown option " + argument;
-            return false;
         }
+        if (!option->handle(argument, value, options, error)) return false;
     }
     for (auto [given, option] : {std::pair{!options.machineName.empty(), "--machine"},
                                  {options.listSong, "--list"}, {!options.convertPath.empty(), "--convert"}}) {
@@ -239,6 +274,35 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         return false;
     }
     return CheckRenderOptions(options, error);
+}
+
+std::string UsageText() {
+    std::string text =
+        "usage: glintwheel-host [--dll PATH] [--info] [--set NAME=VALUE]... [--video SETTING]...\n"
+        "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
+        "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
+        "                       [--frames N] [--capture DIR [--capture-every K]]\n"
+        "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
+        "       glintwheel-host --song FILE --render DIR|- [--seconds N] [--max-seconds N] [--video WxH] [--stats]\n"
+        "\n";
+    // Each option's name and placeholder, then its help lines from column 24.
+    const std::string indent(24, ' ');
+    for (const OptionSpec& option : kOptions) {
+        std::string synopsis = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
+        text += synopsis + std::string(std::max(indent.size(), synopsis.size() + 2) - synopsis.size(), ' ');
+        for (const char* line = option.help; *line; ++line) {
+            text += *line;
+            if (*line == '\n') text += indent;
+        }
+        text += '\n';
+    }
+    return text +
+           "\n"
+           "Rendered frames become a video with ffmpeg (ffmpeg.org), for example:\n"
+           "  ffmpeg -framerate 50 -i DIR\\frame-%06d.png [-i sound.wav -c:a aac] -c:v libx264 -pix_fmt yuv420p "
+           "out.mp4\n"
+           "\n"
+           "Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song or no part to play.\n";
 }
 
 bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,

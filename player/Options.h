@@ -65,6 +65,7 @@ struct ParameterValue {
 bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,
                      std::vector<ParameterValue>& values, std::string& error);
 
-extern const char kUsage[];
+// The synopsis, every option with its help, and the exit codes.
+std::string UsageText();
 
 }  // namespace player

@@ -1,6 +1,8 @@
 // The player's command line: what each option gives, and the errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "player/Options.h"
 #include "player/host/MachineHost.h"
 
@@ -108,6 +110,27 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(player::ParseOptions(c.arguments, options, error)) << c.arguments[0];
         EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+    }
+}
+
+// Each option line of the help names an option the parser takes, and names it
+// once; every option of the synopsis has its line.
+TEST(OptionsTest, TheHelpListsEachOptionOnce) {
+    const std::string usage = player::UsageText();
+    std::vector<std::string> listed;
+    for (size_t line = usage.find("\n  --"); line != std::string::npos; line = usage.find("\n  --", line + 1))
+        listed.push_back(usage.substr(line + 3, usage.find(' ', line + 3) - line - 3));
+    for (const std::string& name : listed) {
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name;
+        player::Options options;
+        std::string error;
+        player::ParseOptions({name}, options, error);
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << name << ": " << error;
+    }
+    const std::string synopsis = usage.substr(0, usage.find("\n\n"));
+    for (size_t at = synopsis.find("--"); at != std::string::npos; at = synopsis.find("--", at + 2)) {
+        std::string name = synopsis.substr(at, synopsis.find_first_of(" ]\n", at) - at);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
     }
 }
 
