@@ -371,7 +371,7 @@ TEST(PlayerRunTest, ASongPlaysItsColoursAndScenesIntoTheFramesAndTheContactSheet
     std::string folder = FreshFolder("run-test-song");
     std::remove("run-test-sheet.png");
     PlayerRun run("--song run-test.song --command display --contact-sheet run-test-sheet.png --capture " + folder +
-                      " --capture-every 5",
+                      " --capture-every 1",
                   "player-errors.txt");
     ASSERT_TRUE(run.started);
     ASSERT_EQ(WaitForExit(run), 0) << ReadFile("player-errors.txt");
@@ -386,8 +386,9 @@ TEST(PlayerRunTest, ASongPlaysItsColoursAndScenesIntoTheFramesAndTheContactSheet
     EXPECT_GT(sheet.CountOther(336, 8, 336 + 320, 8 + 240, 0, 0, 0xA0), 1000) << "the shapes";
 
     // The frames: first the red background alone, later the shapes on blue.
+    // Every frame is kept, so a loaded machine that draws few still leaves both.
     std::vector<std::string> files = FilesIn(folder);
-    ASSERT_GE(files.size(), 4u);
+    ASSERT_GE(files.size(), 2u);
     Picture first(folder + "/" + files.front());
     EXPECT_EQ(first.CountOther(0, 0, first.width, first.height, 0xC0, 0, 0), 0);
     bool shapesOnBlue = false;
