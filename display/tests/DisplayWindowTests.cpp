@@ -46,6 +46,13 @@ void TickMode(Machine& machine, uint8_t mode) {
     TickWith(machine, [&](GlobalValues& values) { values.mode = mode; });
 }
 
+// "RGB(r,g,b)", or "CLR_INVALID" when GDI could not read the pixel.
+std::string PixelText(COLORREF pixel) {
+    if (pixel == CLR_INVALID) return "CLR_INVALID";
+    return "RGB(" + std::to_string(GetRValue(pixel)) + "," + std::to_string(GetGValue(pixel)) + "," +
+           std::to_string(GetBValue(pixel)) + ")";
+}
+
 bool ClassIsRegistered() {
     WNDCLASSA windowClass;
     return GetClassInfoA(GetModuleHandleA(nullptr), "OpenGL", &windowClass) != 0;
@@ -493,23 +500,33 @@ TEST_F(DisplayWindowTest, TickHammeredWhileFramesRunNeverTearsAColour) {
     HWND window = Open();
     ASSERT_NE(window, nullptr);
     const COLORREF first = RGB(254, 0, 254), second = RGB(0, 254, 0);
+    auto tick = [&](COLORREF colour, uint8_t mode) {
+        TickWith(*machine, [&](GlobalValues& values) {
+            values.red = GetRValue(colour);
+            values.green = GetGValue(colour);
+            values.blue = GetBValue(colour);
+            values.mode = mode;
+        });
+    };
+    // The display shows one of the two colours before the hammer starts: a
+    // frame that runs before the hammer's first Tick draws what was latched
+    // so far, which is no torn colour.
+    tick(second, 7);
+    ASSERT_TRUE(ShowsColour(second));
     volatile bool stop = false;
     int ticks = 0;
     std::function<void()> hammer = [&] {
         while (!stop) {
-            bool odd = ++ticks % 2;
-            COLORREF colour = odd ? first : second;
-            TickWith(*machine, [&](GlobalValues& values) {
-                values.red = GetRValue(colour);
-                values.green = GetGValue(colour);
-                values.blue = GetBValue(colour);
-                values.mode = odd ? 0 : 7;  // scenes are rebuilt all along
-            });
+            if (++ticks % 2)
+                tick(first, 0);  // scenes are rebuilt all along
+            else
+                tick(second, 7);
         }
     };
     HANDLE thread = StartThread(hammer);
 
     int frames = 0, torn = 0;
+    std::string tornSeen;  // the first few torn pixels and the frames that showed them
     DWORD start = GetTickCount();
     MSG message;
     while (GetTickCount() - start < 2000) {
@@ -518,14 +535,15 @@ TEST_F(DisplayWindowTest, TickHammeredWhileFramesRunNeverTearsAColour) {
             if (message.hwnd != window || message.message != WM_TIMER) continue;
             ++frames;
             COLORREF shown = CentrePixel(window);
-            torn += shown != first && shown != second;
+            if (shown == first || shown == second) continue;
+            if (++torn <= 5) tornSeen += " frame " + std::to_string(frames) + ": " + PixelText(shown) + ";";
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     stop = true;
     EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0) << "Tick deadlocked";
     CloseHandle(thread);
-    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(torn, 0) << "of " << frames << " frames, torn:" << tornSeen;
     EXPECT_GE(frames, 10);
     EXPECT_GE(ticks, 100);
 }
