@@ -89,6 +89,18 @@ struct AboutBoxUser {
     };
 };
 
+// Opens `machine`'s About box and closes it from a helper thread, as a user
+// would; what went wrong on the helper's side goes to `failures`.
+void ShowAndCloseAbout(host::HostedMachine& machine, std::vector<std::string>& failures) {
+    AboutBoxUser user;
+    user.act = [](HWND box) { PostMessageA(box, WM_CLOSE, 0, 0); };
+    HANDLE thread = StartThread(user.body);
+    machine.Command(kAbout);
+    ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    failures = user.failures;
+}
+
 TEST_F(DisplayCommandTest, TheAboutBoxShowsTheCreditsAndOnlyOkEnterOrCloseEndIt) {
     host::HostedMachine& machine = NewMachine();
     TickColour(machine, RGB(0, 0, 0));
@@ -157,12 +169,8 @@ TEST_F(DisplayCommandTest, TheDisplayDrawsTheMachineThatLastReceivedDisplayOrAbo
     EXPECT_TRUE(DisplayShows(RGB(0, 254, 0)));
     EXPECT_EQ(DisplayWindow(), window);
 
-    AboutBoxUser user;
-    user.act = [](HWND box) { PostMessageA(box, WM_CLOSE, 0, 0); };
-    HANDLE thread = StartThread(user.body);
-    first.Command(kAbout);
-    ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
-    CloseHandle(thread);
+    std::vector<std::string> failures;
+    ASSERT_NO_FATAL_FAILURE(ShowAndCloseAbout(first, failures));
     EXPECT_TRUE(DisplayShows(RGB(254, 0, 0)));
 }
 
@@ -207,13 +215,9 @@ TEST_F(DisplayCommandTest, AfterTheDrawnMachineIsDeletedDisplayOnAnotherOpensAnd
         ASSERT_TRUE(PumpMessagesUntil([] { return DisplayWindow() == nullptr; }));
 
         if (c.aboutFirst) {
-            AboutBoxUser user;
-            user.act = [](HWND box) { PostMessageA(box, WM_CLOSE, 0, 0); };
-            HANDLE thread = StartThread(user.body);
-            other.Command(kAbout);
-            ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
-            CloseHandle(thread);
-            EXPECT_TRUE(user.failures.empty()) << user.failures.front();
+            std::vector<std::string> failures;
+            ASSERT_NO_FATAL_FAILURE(ShowAndCloseAbout(other, failures));
+            EXPECT_TRUE(failures.empty()) << failures.front();
             EXPECT_EQ(DisplayWindow(), nullptr) << "About opened the display";
         }
         other.Command(kDisplay);
