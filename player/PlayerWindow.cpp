@@ -231,8 +231,12 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (panel_.Handle(message, wParam, lParam)) return 0;
     switch (message) {
         case WM_SIZE:
-            panel_.Layout(LOWORD(lParam));
             if (statusBar_) SendMessageA(statusBar_, WM_SIZE, 0, 0);
+            panel_.Layout(LOWORD(lParam));
+            // The window's old pixels stay where nothing new is drawn over
+            // them (the values' and descriptions' old places, the status
+            // bar's old grip): everything is drawn again at its new place.
+            RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             return 0;
         case WM_GETMINMAXINFO: {
             SIZE least = WindowSizeFor(ClientSizeFor(panel_.MinimumSize()));

@@ -18,6 +18,7 @@ constexpr int kSwatchWidth = 90;
 constexpr int kTriggerButtonWidth = 90;
 constexpr int kSwatchId = 1200;
 constexpr int kSceneListDropHeight = 200;  // the open list: all seven scenes
+const char kSwatchNote[] = "the background: click, or Enter, for the colour dialog";
 
 int TextWidth(HDC context, const std::string& text) {
     SIZE size{};
@@ -50,7 +51,7 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
     for (const PanelRow& row : rows_) CreateRow(row);
     swatchLabel_ = Add(WC_STATICA, "Colour", label);
     swatch_ = Add(WC_BUTTONA, "Background colour", BS_OWNERDRAW | WS_TABSTOP, kSwatchId);
-    swatchNote_ = Add(WC_STATICA, "the background: click, or Enter, for the colour dialog", label);
+    swatchNote_ = Add(WC_STATICA, kSwatchNote, label);
     for (const KeyLine& key : PanelKeyLines()) {
         keyLabels_.push_back(Add(WC_STATICA, key.keys, label));
         keyNotes_.push_back(Add(WC_STATICA, key.what, label));
@@ -67,8 +68,11 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
         metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, row.name) + kGap);
         metrics_.descriptionWidth = std::max(metrics_.descriptionWidth, TextWidth(context, row.description));
     }
-    for (const KeyLine& key : PanelKeyLines())
+    for (const KeyLine& key : PanelKeyLines()) {
         metrics_.keysWidth = std::max(metrics_.keysWidth, TextWidth(context, key.keys) + kGap);
+        metrics_.keyNoteWidth = std::max(metrics_.keyNoteWidth, TextWidth(context, key.what));
+    }
+    metrics_.swatchNoteWidth = TextWidth(context, kSwatchNote);
     metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, "Colour") + kGap);
     SelectObject(context, before);
     ReleaseDC(parent_, context);
@@ -105,10 +109,14 @@ void ParameterPanel::CreateRow(const PanelRow& row) {
 }
 
 SIZE ParameterPanel::MinimumSize() const {
-    int rowsHeight = static_cast<int>(rows_.size() + 1) * metrics_.rowHeight;  // the parameters and the swatch
-    int keysHeight = static_cast<int>(keyLabels_.size()) * metrics_.keyLineHeight;
-    int width = kMargin + metrics_.nameWidth + kLeastSliderWidth + kGap + metrics_.valueWidth +
-                metrics_.descriptionWidth + kMargin;
+    const Metrics& m = metrics_;
+    int rowsHeight = static_cast<int>(rows_.size() + 1) * m.rowHeight;  // the parameters and the swatch
+    int keysHeight = static_cast<int>(keyLabels_.size()) * m.keyLineHeight;
+    // The widest of the three kinds of line: a parameter's, the swatch's and a key's.
+    int rowWidth = m.nameWidth + kLeastSliderWidth + kGap + m.valueWidth + m.descriptionWidth;
+    int swatchWidth = m.nameWidth + kSwatchWidth + kGap + m.swatchNoteWidth;
+    int keyWidth = m.keysWidth + m.keyNoteWidth;
+    int width = kMargin + std::max({rowWidth, swatchWidth, keyWidth}) + kMargin;
     return {width, kMargin + rowsHeight + kMargin + keysHeight + kMargin};
 }
 
@@ -122,7 +130,9 @@ void ParameterPanel::Layout(int width) {
     int sliderWidth = valueX - kGap - controlX;
     HDWP moves = BeginDeferWindowPos(static_cast<int>(4 * rows_.size() + 3 + 2 * keyLabels_.size()));
     auto place = [&](HWND window, int x, int y, int w, int h) {
-        moves = DeferWindowPos(moves, window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Without copying the old pixels along: a moved label drawn from them
+        // would keep what was beside it before.
+        moves = DeferWindowPos(moves, window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     };
     int y = kMargin;
     for (size_t i = 0; i < rows_.size(); ++i, y += m.rowHeight) {

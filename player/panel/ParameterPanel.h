@@ -49,7 +49,7 @@ public:
 
 private:
     struct Metrics {
-        int rowHeight, nameWidth, valueWidth, descriptionWidth, keysWidth, keyLineHeight;
+        int rowHeight, nameWidth, valueWidth, descriptionWidth, swatchNoteWidth, keysWidth, keyNoteWidth, keyLineHeight;
     };
 
     void CreateRow(const PanelRow& row);

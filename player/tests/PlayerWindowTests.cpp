@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "player/DisplayLookup.h"
+#include "player/capture/Capture.h"
 #include "player/PlayerWindow.h"
 #include "player/song/SongPlayer.h"
 
@@ -213,6 +215,149 @@ TEST_F(PlayerWindowTest, ResizingTheWindowWidensTheSlidersButNeverHidesALabel) {
     SendMessageA(window->Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     EXPECT_GT(limits.ptMinTrackSize.x, 300);
     EXPECT_GT(limits.ptMinTrackSize.y, 17 * 20);
+}
+
+// Every message waiting for the window's thread handled, so every window is painted.
+void Settle() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM children) {
+    reinterpret_cast<std::vector<HWND>*>(children)->push_back(child);
+    return TRUE;
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+RECT ClientRectOf(HWND child, HWND parent) {
+    RECT box{};
+    GetWindowRect(child, &box);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
+    return box;
+}
+
+// How wide the control's text is drawn in its own font.
+int TextWidthOf(HWND control) {
+    char text[256] = {};
+    int length = GetWindowTextA(control, text, sizeof text);
+    HDC context = GetDC(control);
+    HGDIOBJ before = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(context, text, length, &size);
+    SelectObject(context, before);
+    ReleaseDC(control, context);
+    return size.cx;
+}
+
+// What is wrong with the window's controls as they are placed now: a control
+// outside the client area or over another, or a text wider than its place.
+std::vector<std::string> LayoutFaults(HWND window) {
+    std::vector<HWND> children;
+    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+    RECT client{};
+    GetClientRect(window, &client);
+    std::vector<std::string> faults;
+    std::vector<std::pair<RECT, std::string>> placed;
+    for (HWND child : children) {
+        if (GetParent(child) != window || !IsWindowVisible(child)) continue;  // a list's own parts
+        char text[256] = {};
+        GetWindowTextA(child, text, sizeof text);
+        std::string name = ClassOf(child) + " \"" + text + "\"";
+        RECT box = ClientRectOf(child, window);
+        if (box.left < client.left || box.top < client.top || box.right > client.right || box.bottom > client.bottom)
+            faults.push_back(name + " is outside the window");
+        // A button's and a field's own edges and margins take a few pixels of their width.
+        int room = box.right - box.left - (ClassOf(child) == "Static" ? 0 : 8);
+        // The status bar's messages are any length; an owner-drawn button draws no text.
+        bool drawsItsText = ClassOf(child) != "msctls_statusbar32" &&
+                            (GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW;
+        if (drawsItsText && TextWidthOf(child) > room)
+            faults.push_back(name + " is cut: " + std::to_string(TextWidthOf(child)) + " pixels in " +
+                             std::to_string(room));
+        for (const auto& [other, otherName] : placed) {
+            RECT both{};
+            if (IntersectRect(&both, &box, &other)) faults.push_back(name + " overlaps " + otherName);
+        }
+        placed.push_back({box, name});
+    }
+    return faults;
+}
+
+// Whether the picture holds a pixel darker than the window's background, as text is drawn.
+bool HasTextPixels(const player::Image& picture, const RECT& box) {
+    for (int y = std::max<LONG>(box.top, 0); y < std::min<LONG>(box.bottom, picture.height); ++y)
+        for (int x = std::max<LONG>(box.left, 0); x < std::min<LONG>(box.right, picture.width); ++x)
+            if (picture.PixelAt(x, y).r < 0x60) return true;
+    return false;
+}
+
+player::Image Picture(HWND window) {
+    Settle();
+    player::Image picture;
+    std::string error;
+    EXPECT_TRUE(player::CaptureClientArea(window, picture, error)) << error;
+    return picture;
+}
+
+// The window dragged to each size in steps, as a hand on its frame resizes
+// it, then looked at: every text whole and apart from the others, every
+// value shown, and nothing left over from the sizes before it (what shows is
+// what the window draws when it is drawn anew).
+TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
+    HWND frame = window->Window();
+    MINMAXINFO limits{};
+    SendMessageA(frame, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT start{};
+    GetWindowRect(frame, &start);
+    SIZE standard = {start.right - start.left, start.bottom - start.top};
+    struct Size {
+        const char* name;
+        SIZE size;
+    };
+    const Size sizes[] = {{"default", standard},
+                          {"wide", {standard.cx + 500, standard.cy + 200}},
+                          {"minimum", {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}},
+                          {"default-again", standard}};
+    SIZE now = standard;
+    for (const Size& target : sizes) {
+        for (int step = 1; step <= 8; ++step) {
+            SIZE between = {now.cx + (target.size.cx - now.cx) * step / 8, now.cy + (target.size.cy - now.cy) * step / 8};
+            SetWindowPos(frame, nullptr, 0, 0, between.cx, between.cy, SWP_NOMOVE | SWP_NOZORDER);
+            Settle();
+        }
+        now = target.size;
+        RECT reached{};
+        GetWindowRect(frame, &reached);
+        EXPECT_EQ(reached.right - reached.left, target.size.cx) << target.name;
+
+        for (const std::string& fault : LayoutFaults(frame)) ADD_FAILURE() << target.name << ": " << fault;
+        player::Image shown = Picture(frame);
+        if (const char* folder = getenv("GLINTWHEEL_PANEL_SHOTS")) {
+            std::string error;
+            EXPECT_TRUE(player::WritePng(std::string(folder) + "/" + target.name + ".png", shown, error)) << error;
+        }
+        std::vector<int32_t> values = performance->ValuesInForce();
+        for (const player::PanelRow& row : window->Panel().Rows()) {
+            EXPECT_EQ(ValueShown(row.name), player::FormatValue(values[row.index], row.digits)) << target.name;
+            EXPECT_TRUE(HasTextPixels(shown, ClientRectOf(GetDlgItem(frame, row.valueId), frame)))
+                << target.name << ": " << row.name << "'s value is not drawn";
+        }
+        RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        player::Image anew = Picture(frame);
+        ASSERT_EQ(shown.width, anew.width);
+        size_t stale = 0;
+        for (size_t i = 0; i < shown.rgb.size(); i += 3)
+            stale += shown.rgb[i] != anew.rgb[i] || shown.rgb[i + 1] != anew.rgb[i + 1] || shown.rgb[i + 2] != anew.rgb[i + 2];
+        EXPECT_EQ(stale, 0u) << target.name << ": pixels left from an earlier size";
+    }
 }
 
 TEST_F(PlayerWindowTest, AChangeByHandReachesTheNextTickOnlyWithEveryOtherCellEmpty) {
