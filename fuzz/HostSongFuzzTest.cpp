@@ -37,16 +37,17 @@ public:
 
     bool Check(const std::string& path, std::string& fault) override {
         static const std::regex place("(header|section [A-Z]{4}), byte [0-9]+: [^\\n]+");
-        HostSongRead read = LoadHostSong(path, description_);
+        player::ReadResult<HostSong> read = LoadHostSong(path, description_);
         if (!read.Ok()) {
-            if (read.error.rfind(path + ": ", 0) != 0 || !std::regex_match(read.error.substr(path.size() + 2), place))
-                fault = "an error without its section and byte, or on more than one line: " + read.error;
+            std::string error = read.ErrorText();
+            if (error.rfind(path + ": ", 0) != 0 || !std::regex_match(error.substr(path.size() + 2), place))
+                fault = "an error without its section and byte, or on more than one line: " + error;
             return false;
         }
-        ListHostSong(read.song, path);
-        for (size_t machine : GlintwheelInstances(read.song)) {
-            HostPart part = PartOf(read.song, machine, columns_);
-            if (part.Ok() && part.song.rows.size() != read.song.songEnd) fault = "a part shorter than the song";
+        ListHostSong(*read.value, path);
+        for (size_t machine : GlintwheelInstances(*read.value)) {
+            player::ReadResult<player::Song> part = PartOf(*read.value, machine, columns_);
+            if (part.Ok() && part.value->rows.size() != read.value->songEnd) fault = "a part shorter than the song";
         }
         return true;
     }

@@ -20,34 +20,36 @@
 #include "player/hostsong/SongFile.h"
 #include "player/panel/PanelKeys.h"
 #include "player/render/Renderer.h"
+#include "player/report/Report.h"
 #include "player/song/SongPlayer.h"
 #include "player/song/SongWriter.h"
 
 namespace {
 
-constexpr int kBrokenSong = 3;
 constexpr int32_t kDisplayCommand = 1;
 
-int Fail(const std::string& error, int code) {
-    std::fprintf(stderr, "glintwheel-host: %s\n", error.c_str());
-    return code;
+using player::ExitCode;
+
+int FailCode(const std::string& error, ExitCode code = ExitCode::Failure) {
+    return static_cast<int>(player::Fail(error, code));
 }
 
 int UsageError(const std::string& error) {
-    std::fprintf(stderr, "glintwheel-host: %s\n%s", error.c_str(), player::UsageText().c_str());
-    return 2;
+    player::Report(error);
+    std::fputs(player::UsageText().c_str(), stderr);
+    return static_cast<int>(ExitCode::BadCommandLine);
 }
 
 // The song to play, cut down to a tour of its scenes if asked; every error
 // and note goes to stderr.
 bool LoadSongToPlay(const player::Options& options, const host::MachineDescription& description,
                     player::Song& song) {
-    player::hostsong::SongFileLoad load =
+    player::ReadResult<player::Song> load =
         player::hostsong::LoadSongFile(options.songPath, options.machineName, description);
-    for (const std::string& note : load.notes) std::fprintf(stderr, "glintwheel-host: note: %s\n", note.c_str());
-    for (const std::string& error : load.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    for (const std::string& note : load.notes) player::ReportNote(note);
+    player::ReportReadErrors(load.errors);
     if (!load.Ok()) return false;
-    song = std::move(load.song);
+    song = std::move(*load.value);
     if (options.sceneSeconds > 0) {
         double rowsPerScene = options.sceneSeconds / player::TickSeconds(song.tempo);
         song = player::SceneTour(song, static_cast<size_t>(rowsPerScene + 0.5));
@@ -57,17 +59,17 @@ bool LoadSongToPlay(const player::Options& options, const host::MachineDescripti
 
 // --list: what the host's song holds, on stdout.
 int ListSong(const std::string& path, const host::MachineDescription& description) {
-    player::hostsong::HostSongRead read;
-    if (player::hostsong::IsHostSongFile(path))
-        read = player::hostsong::LoadHostSong(path, description);
-    else
-        read.error = path + ": not a song saved by the host, which is what --list reads";
+    player::ReadResult<player::hostsong::HostSong> read =
+        player::hostsong::IsHostSongFile(path)
+            ? player::hostsong::LoadHostSong(path, description)
+            : player::ReadResult<player::hostsong::HostSong>::Failed(
+                  {path, "not a song saved by the host, which is what --list reads"});
     if (!read.Ok()) {
-        std::fprintf(stderr, "%s\n", read.error.c_str());
-        return kBrokenSong;
+        player::ReportReadErrors(read.errors);
+        return static_cast<int>(ExitCode::BrokenSong);
     }
-    std::fputs(player::hostsong::ListHostSong(read.song, path).c_str(), stdout);
-    for (const std::string& note : read.song.notes) std::printf("note: %s\n", note.c_str());
+    std::fputs(player::hostsong::ListHostSong(*read.value, path).c_str(), stdout);
+    for (const std::string& note : read.value->notes) std::printf("note: %s\n", note.c_str());
     return 0;
 }
 
@@ -81,14 +83,14 @@ int ConvertSong(const player::Options& options, const host::MachineDescription& 
                            std::to_string(player::LoopEnd(song) - 1) + " when it loops");
     std::string error;
     if (!player::WriteSong(options.convertPath, song, player::SongColumnsOf(description), comments, error))
-        return Fail(error, 1);
+        return FailCode(error);
     std::printf("wrote %zu rows to %s\n", song.rows.size(), options.convertPath.c_str());
     return 0;
 }
 
 bool MakeFolder(const std::string& path, std::string& error) {
     if (CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
-    error = "cannot create the folder " + path + " (error " + std::to_string(GetLastError()) + ")";
+    error = "cannot create the folder " + path + ": " + player::Win32ErrorText(GetLastError());
     return false;
 }
 
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
     }
 
     host::MachineLibrary library;
-    if (!library.Load(options.dllPath, error)) return Fail(error, 1);
+    if (!library.Load(options.dllPath, error)) return FailCode(error);
     if (options.showInfo) {
         std::fputs(player::DescribeMachine(library.Description()).c_str(), stdout);
         return 0;
@@ -117,29 +119,30 @@ int main(int argc, char** argv) {
     // A broken song is refused before anything plays.
     if (options.listSong) return ListSong(options.songPath, library.Description());
     player::Song song;
-    if (!options.songPath.empty() && !LoadSongToPlay(options, library.Description(), song)) return kBrokenSong;
+    if (!options.songPath.empty() && !LoadSongToPlay(options, library.Description(), song))
+        return static_cast<int>(ExitCode::BrokenSong);
     if (!options.convertPath.empty()) return ConvertSong(options, library.Description(), song);
-    if (!options.captureDir.empty() && !MakeFolder(options.captureDir, error)) return Fail(error, 1);
+    if (!options.captureDir.empty() && !MakeFolder(options.captureDir, error)) return FailCode(error);
     // With --record, what is played is recorded from the first tick on; a file
     // that cannot be written is refused before anything plays.
     std::string played = options.songPath.empty() ? "ticks without a song" : "the song " + options.songPath;
     player::Recording take(player::SongColumnsOf(library.Description()),
                            std::string(library.Description().name) + ", " + played +
                                " and changes by hand in the player's window");
-    if (!options.recordPath.empty() && !take.Start(options.recordPath, error)) return Fail(error, 1);
+    if (!options.recordPath.empty() && !take.Start(options.recordPath, error)) return FailCode(error);
     bool rendering = !options.renderTarget.empty();
-    if (rendering && options.renderTarget != "-" && !MakeFolder(options.renderTarget, error)) return Fail(error, 1);
+    if (rendering && options.renderTarget != "-" && !MakeFolder(options.renderTarget, error)) return FailCode(error);
 
     host::HostCallbacks callbacks;
     host::HostedMachine machine(library, callbacks);
-    if (!machine.Created()) return Fail("the library made no machine", 1);
+    if (!machine.Created()) return FailCode("the library made no machine");
     machine.Init();
 
     player::Performance performance(player::PanelRowsOf(library.Description()));
     // The --set values reach the first tick as changes by hand.
     for (const player::ParameterValue& value : firstValues) performance.Change(value.index, value.value);
     player::PlayerWindow window(machine, library.Description(), performance, take);
-    if (!window.Create(error)) return Fail(error, 1);
+    if (!window.Create(error)) return FailCode(error);
 
     player::Stopwatch clock;
     player::TimingCollector tickTimes;  // tick thread only, read once it has stopped
@@ -164,12 +167,12 @@ int main(int argc, char** argv) {
         });
     }
     if (rendering) {
-        if (!songPlayer) return Fail(options.songPath + ": the song has no rows to render", kBrokenSong);
+        if (!songPlayer) return FailCode(options.songPath + ": the song has no rows to render", ExitCode::BrokenSong);
         // Song time instead of a tick thread: the render plays the ticks due by each frame.
         player::SongClock songClock(*songPlayer);
         for (int32_t command : options.startCommands) machine.Command(command);
         machine.Command(kDisplayCommand);
-        return player::RenderFrames(songClock, player::RenderSettingsFor(options, song));
+        return static_cast<int>(player::RenderFrames(songClock, player::RenderSettingsFor(options, song)));
     }
     std::function<double(double)> advance;
     if (songPlayer) {
@@ -204,13 +207,13 @@ int main(int argc, char** argv) {
     if (!taken.path.empty()) std::printf("recorded %zu ticks to %s\n", taken.ticks, taken.path.c_str());
     if (!taken.error.empty()) exitCode = 1;  // said on stderr when it happened
     if (measured) recorder.Finish();
-    if (!recorder.Error().empty()) return Fail(recorder.Error(), 1);
+    if (!recorder.Error().empty()) return FailCode(recorder.Error());
     if (!options.captureDir.empty())
         std::printf("wrote %llu frames to %s\n", static_cast<unsigned long long>(recorder.FramesWritten()),
                     options.captureDir.c_str());
     if (!options.contactSheetPath.empty()) {
         if (!recorder.SheetWritten())
-            return Fail("the run ended before every scene of the song had a frame; no contact sheet written", 1);
+            return FailCode("the run ended before every scene of the song had a frame; no contact sheet written");
         std::printf("wrote the contact sheet %s\n", options.contactSheetPath.c_str());
     }
     if (options.showStats) {

@@ -8,6 +8,7 @@
 
 #include "player/DisplayLookup.h"
 #include "player/panel/PanelKeys.h"
+#include "player/report/Report.h"
 
 namespace player {
 namespace {
@@ -63,7 +64,7 @@ bool PlayerWindow::Create(std::string& error) {
     window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 700, 40, 0, 0,
                               nullptr, BuildMenu(), GetModuleHandleA(nullptr), this);
     if (!window_) {
-        error = "cannot create the main window (error " + std::to_string(GetLastError()) + ")";
+        error = "cannot create the main window: " + Win32ErrorText(GetLastError());
         return false;
     }
     font_ = MessageFont();

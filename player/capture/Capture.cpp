@@ -2,27 +2,13 @@
 
 #include <cstdio>
 
+#include "player/report/Report.h"
+
 namespace player {
-namespace {
-
-// The system's text for the last Win32 error.
-std::string LastErrorText() {
-    DWORD code = GetLastError();
-    char text[256] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                  text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) {
-        text[--length] = '\0';
-    }
-    return length > 0 ? std::string(text) : "error " + std::to_string(code);
-}
-
-}  // namespace
-
 ClientAreaReader::ClientAreaReader(HWND window) : window_(window) {
     RECT client;
     if (!IsWindow(window) || !GetClientRect(window, &client)) {
-        setupError_ = "cannot capture the window: " + LastErrorText();
+        setupError_ = "cannot capture the window: " + Win32ErrorText(GetLastError());
         return;
     }
     width_ = client.right - client.left;
@@ -34,7 +20,7 @@ ClientAreaReader::ClientAreaReader(HWND window) : window_(window) {
     windowDc_ = GetDC(window);
     if (windowDc_) memoryDc_ = CreateCompatibleDC(windowDc_);
     if (!memoryDc_) {
-        setupError_ = "cannot capture the window: " + LastErrorText();
+        setupError_ = "cannot capture the window: " + Win32ErrorText(GetLastError());
         return;
     }
     // A top-down 32-bit DIB section: its bits are the picture, no copy needed.
@@ -49,7 +35,7 @@ ClientAreaReader::ClientAreaReader(HWND window) : window_(window) {
     if (bitmap_) {
         previous_ = SelectObject(memoryDc_, bitmap_);
     } else {
-        setupError_ = "cannot capture the window: " + LastErrorText();
+        setupError_ = "cannot capture the window: " + Win32ErrorText(GetLastError());
         bits_ = nullptr;
     }
 }
@@ -76,7 +62,7 @@ bool ClientAreaReader::Read(std::string& error) {
         return false;
     }
     if (!BitBlt(memoryDc_, 0, 0, width_, height_, windowDc_, 0, 0, SRCCOPY)) {
-        error = "cannot capture the window: " + LastErrorText();
+        error = "cannot capture the window: " + Win32ErrorText(GetLastError());
         return false;
     }
     GdiFlush();  // the DIB's bits are complete only after pending GDI work

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "player/report/Report.h"
+
 namespace host {
 namespace {
 
@@ -36,16 +38,6 @@ bool IsI386Image(const std::string& path, std::string& error) {
     return true;
 }
 
-std::string SystemErrorText(DWORD code) {
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = text ? text : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    return message;
-}
-
 int WidthOf(int32_t type) { return type == 3 ? 2 : 1; }
 
 }  // namespace
@@ -58,7 +50,7 @@ bool MachineLibrary::Load(const std::string& path, std::string& error) {
     if (!IsI386Image(path, error)) return false;
     module_ = LoadLibraryA(path.c_str());
     if (!module_) {
-        error = "cannot load " + path + ": " + SystemErrorText(GetLastError());
+        error = "cannot load " + path + ": " + player::Win32ErrorText(GetLastError());
         return false;
     }
     auto getInfo = reinterpret_cast<const MachineDescription* (*)()>(

@@ -149,8 +149,7 @@ std::vector<size_t> GlintwheelInstances(const HostSong& song) {
     return instances;
 }
 
-bool ChooseInstance(const HostSong& song, const std::string& name, size_t& machine,
-                    std::vector<std::string>& notes, std::string& error) {
+ReadResult<size_t> ChooseInstance(const HostSong& song, const std::string& name) {
     std::vector<size_t> instances = GlintwheelInstances(song);
     auto names = [&](const std::vector<size_t>& which) {
         std::string list;
@@ -164,41 +163,39 @@ bool ChooseInstance(const HostSong& song, const std::string& name, size_t& machi
             machines += (machines.empty() ? "" : ", ") + Quoted(held.name) +
                         (held.type == kMasterType ? " (master)" : " (library " + Quoted(held.library) + ")");
         }
-        error = "the song holds no Glintwheel machine; its machines are " + machines;
-        return false;
+        return ReadResult<size_t>::Failed({"", "the song holds no Glintwheel machine; its machines are " + machines});
     }
     if (name.empty()) {
-        machine = instances[0];
-        if (instances.size() > 1) {
-            notes.push_back("playing " + Quoted(song.machines[machine].name) + "; the song's other Glintwheels are " +
-                            names(std::vector<size_t>(instances.begin() + 1, instances.end())) +
-                            " (choose one with --machine NAME)");
-        }
-        return true;
+        if (instances.size() == 1) return ReadResult<size_t>::Read(instances[0]);
+        return ReadResult<size_t>::Read(
+            instances[0], {"playing " + Quoted(song.machines[instances[0]].name) +
+                           "; the song's other Glintwheels are " +
+                           names(std::vector<size_t>(instances.begin() + 1, instances.end())) +
+                           " (choose one with --machine NAME)"});
     }
     for (size_t i : instances) {
         const std::string& own = song.machines[i].name;
-        if (own == name || Utf8FromWindows1252(own) == name) {
-            machine = i;
-            return true;
-        }
+        if (own == name || Utf8FromWindows1252(own) == name) return ReadResult<size_t>::Read(i);
     }
-    error = "the song has no Glintwheel named " + Quoted(name) + "; its Glintwheels are " + names(instances);
-    return false;
+    return ReadResult<size_t>::Failed(
+        {"", "the song has no Glintwheel named " + Quoted(name) + "; its Glintwheels are " + names(instances)});
 }
 
-HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColumn>& columns) {
-    HostPart part;
+ReadResult<Song> PartOf(const HostSong& song, size_t machine, const std::vector<SongColumn>& columns) {
+    Song part;
+    std::vector<std::string> notes;
+    std::string error;
+    auto failed = [&] { return ReadResult<Song>::Failed({"", error}, notes); };
     if (song.songEnd == 0) {
-        part.error = "the song ends at tick 0: it has no tick to play";
-        return part;
+        error = "the song ends at tick 0: it has no tick to play";
+        return failed();
     }
     if (song.songEnd > kMostTicks) {
-        part.error = "the song ends at tick " + std::to_string(song.songEnd) + ", past the " +
-                     std::to_string(kMostTicks) + " ticks the player plays";
-        return part;
+        error = "the song ends at tick " + std::to_string(song.songEnd) + ", past the " +
+                std::to_string(kMostTicks) + " ticks the player plays";
+        return failed();
     }
-    if (!ReadTempo(song, part.song, part.notes, part.error)) return part;
+    if (!ReadTempo(song, part, notes, error)) return failed();
 
     const Machine& instance = song.machines[machine];
     // The song's parameters onto the machine's columns, by name.
@@ -208,11 +205,11 @@ HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColu
                                   [&](const SongColumn& column) { return column.name == parameter.name; });
         columnOf.push_back(found == columns.end() ? -1 : static_cast<int>(found - columns.begin()));
         if (found == columns.end())
-            NoteOnce(part.notes, "the song's parameter " + Quoted(parameter.name) + " of " + Quoted(instance.name) +
+            NoteOnce(notes, "the song's parameter " + Quoted(parameter.name) + " of " + Quoted(instance.name) +
                                      " is not one of the machine's: dropped");
     }
     if (!instance.trackParameters.empty())
-        NoteOnce(part.notes, "the song gives " + Quoted(instance.name) +
+        NoteOnce(notes, "the song gives " + Quoted(instance.name) +
                                  " track parameters, which the machine does not have: dropped");
     // A value the player's format cannot hold is dropped, noted once per parameter.
     std::vector<bool> noted(instance.globals.size());
@@ -222,24 +219,23 @@ HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColu
         if (value >= 0 && value <= column.maxValue) return true;
         std::string where = tick == kSaved ? "saved with the song" : "at tick " + std::to_string(tick);
         if (!noted[parameter])
-            part.notes.push_back(Quoted(instance.name) + "'s " + column.name + " value " + Hex(value) + " " + where +
+            notes.push_back(Quoted(instance.name) + "'s " + column.name + " value " + Hex(value) + " " + where +
                                  " is above its maximum " + Hex(column.maxValue) + ": dropped");
         noted[parameter] = true;
         return false;
     };
 
-    std::vector<SongRow>& rows = part.song.rows;
+    std::vector<SongRow>& rows = part.rows;
     rows.assign(song.songEnd, SongRow(columns.size()));
     const size_t globals = instance.globals.size();
-    bool walked = ForEachRowPlayed(song, machine, part.notes, part.error, [&](uint32_t tick, const Pattern& pattern,
-                                                                              size_t row) {
+    bool walked = ForEachRowPlayed(song, machine, notes, error, [&](uint32_t tick, const Pattern& pattern, size_t row) {
         const int32_t* cells = &pattern.globalCells[row * globals];
         for (size_t g = 0; g < globals; ++g) {
             if (columnOf[g] < 0 || cells[g] == instance.globals[g].noValue) continue;
             if (accept(g, cells[g], tick)) rows[tick][columnOf[g]] = cells[g];
         }
     });
-    if (!walked) return part;
+    if (!walked) return failed();
     // The saved values before the first tick, switches excepted: a switch
     // holds no state to restore.
     for (size_t g = 0; g < globals; ++g) {
@@ -252,13 +248,13 @@ HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColu
 
     uint32_t loopEnd = std::min(song.loopEnd, song.songEnd);
     if (song.loopStart < loopEnd) {
-        part.song.loopStart = song.loopStart;
-        part.song.loopEnd = loopEnd;
+        part.loopStart = song.loopStart;
+        part.loopEnd = loopEnd;
     } else {
-        part.notes.push_back("the song's loop, ticks " + std::to_string(song.loopStart) + " to " +
+        notes.push_back("the song's loop, ticks " + std::to_string(song.loopStart) + " to " +
                              std::to_string(song.loopEnd) + ", holds no tick of the song: it repeats whole");
     }
-    return part;
+    return ReadResult<Song>::Read(std::move(part), std::move(notes));
 }
 
 }  // namespace player::hostsong

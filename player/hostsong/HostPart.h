@@ -22,22 +22,14 @@ bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& not
 // The song's instances of this machine, by machine index, in song order.
 std::vector<size_t> GlintwheelInstances(const HostSong& song);
 
-// The instance named `name` (the file's bytes or their UTF-8 text), or the
-// first if `name` is empty; false, with `error` naming the song's machines or
-// instances, if there is none. A note names the instances not chosen.
-bool ChooseInstance(const HostSong& song, const std::string& name, size_t& machine,
-                    std::vector<std::string>& notes, std::string& error);
-
-struct HostPart {
-    Song song;
-    std::vector<std::string> notes;
-    std::string error;
-    bool Ok() const { return error.empty(); }
-};
+// The machine index of the instance named `name` (the file's bytes or their
+// UTF-8 text), or of the first if `name` is empty; an error naming the song's
+// machines or instances if there is none. A note names the instances not chosen.
+ReadResult<size_t> ChooseInstance(const HostSong& song, const std::string& name);
 
 // Machine `machine`'s part as a song of `columns`, the parameters of this
 // machine as it describes itself; the song's parameters are matched to them
-// by name.
-HostPart PartOf(const HostSong& song, size_t machine, const std::vector<SongColumn>& columns);
+// by name. Its errors say no place: the whole song is at fault.
+ReadResult<Song> PartOf(const HostSong& song, size_t machine, const std::vector<SongColumn>& columns);
 
 }  // namespace player::hostsong

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player/host/HostAbi.h"
+#include "player/report/ReadResult.h"
 
 namespace player::hostsong {
 
@@ -70,18 +71,13 @@ struct HostSong {
     std::vector<std::string> notes;  // what was skipped or assumed, one line each
 };
 
-struct HostSongRead {
-    HostSong song;
-    std::string error;  // "section NAME, byte N: what is wrong", or empty
-    bool Ok() const { return error.empty(); }
-};
-
 // True if the stream starts with the host's "Buzz" mark; reads 4 bytes.
 bool StartsLikeHostSong(std::istream& file);
 
-// Reads the song from a seekable stream. `ownLayout` walks instances of this
-// machine in a song that does not describe their parameters.
-HostSongRead ReadHostSong(std::istream& file, const std::vector<Parameter>& ownLayout);
+// Reads the song from a seekable stream; an error is where "header, byte N"
+// or "section NAME, byte N". `ownLayout` walks instances of this machine in a
+// song that does not describe their parameters.
+ReadResult<HostSong> ReadHostSong(std::istream& file, const std::vector<Parameter>& ownLayout);
 
 // The machine's global parameters as its description gives them.
 std::vector<Parameter> LayoutOf(const host::MachineDescription& description);

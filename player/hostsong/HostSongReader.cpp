@@ -13,11 +13,6 @@ namespace {
 constexpr size_t kSlots = 31;
 constexpr size_t kHeaderSize = 8 + kSlots * 12;  // "Buzz", the entry count, the slots
 
-// What ends the reading: says where and what.
-struct FormatError {
-    std::string message;
-};
-
 // The bytes of one section, read front to back; every read checks the bytes
 // left in the section, and a failure names the section and the file offset.
 class SectionReader {
@@ -72,7 +67,7 @@ public:
     void Rewind() { at_ = 0; }
 
     [[noreturn]] void Fail(const std::string& message) const {
-        throw FormatError{place_ + ", byte " + std::to_string(fileOffset_ + at_) + ": " + message};
+        throw ReadError{place_ + ", byte " + std::to_string(fileOffset_ + at_), message};
     }
 
 private:
@@ -100,12 +95,12 @@ bool ReadEitherForm(SectionReader& section, OtherFormPossible otherFormPossible,
     try {
         read(true);
         return true;
-    } catch (const FormatError& first) {
+    } catch (const ReadError& first) {
         if (!otherFormPossible()) throw;
         section.Rewind();
         try {
             read(false);
-        } catch (const FormatError&) {
+        } catch (const ReadError&) {
             throw first;
         }
         return false;
@@ -157,8 +152,9 @@ private:
         std::streamoff end = file_.tellg();
         fileSize_ = end < 0 ? 0 : static_cast<uint64_t>(end);
         if (fileSize_ < kHeaderSize)
-            throw FormatError{"header, byte " + std::to_string(fileSize_) + ": the file ends there, before the " +
-                              std::to_string(kHeaderSize) + " bytes of the header and section directory"};
+            throw ReadError{"header, byte " + std::to_string(fileSize_),
+                            "the file ends there, before the " + std::to_string(kHeaderSize) +
+                                " bytes of the header and section directory"};
         SectionReader header("header", 0, ReadBytes("header", 0, kHeaderSize));
         if (header.Dword("the mark") != 0x7A7A7542)  // "Buzz"
             header.Fail("the file does not start with \"Buzz\": it is not a song saved by the host");
@@ -173,10 +169,10 @@ private:
             uint32_t offset = header.Dword("a section offset"), size = header.Dword("a section size");
             if (name[0] == 0) continue;
             if (static_cast<uint64_t>(offset) + size > fileSize_)
-                throw FormatError{"header, byte " + std::to_string(at) + ": section " + Quoted(name) + " (byte " +
-                                  std::to_string(offset) + ", " + std::to_string(size) +
-                                  " bytes) runs past the end of the file at byte " + std::to_string(fileSize_) +
-                                  ": the file is truncated or damaged"};
+                throw ReadError{"header, byte " + std::to_string(at),
+                                "section " + Quoted(name) + " (byte " + std::to_string(offset) + ", " +
+                                    std::to_string(size) + " bytes) runs past the end of the file at byte " +
+                                    std::to_string(fileSize_) + ": the file is truncated or damaged"};
             if (!directory_.emplace(name, DirectoryEntry{offset, size}).second)
                 song_.notes.push_back("the section directory names " + Quoted(name) +
                                       " twice; the first is read");
@@ -189,7 +185,7 @@ private:
         file_.seekg(static_cast<std::streamoff>(offset));
         file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
         if (static_cast<size_t>(file_.gcount()) != size)
-            throw FormatError{section + ", byte " + std::to_string(offset) + ": the file cannot be read"};
+            throw ReadError{section + ", byte " + std::to_string(offset), "the file cannot be read"};
         return bytes;
     }
 
@@ -202,7 +198,7 @@ private:
 
     SectionReader Required(const std::string& name) {
         std::optional<SectionReader> section = Section(name);
-        if (!section) throw FormatError{"header, byte 8: the section directory names no " + name + " section"};
+        if (!section) throw ReadError{"header, byte 8", "the section directory names no " + name + " section"};
         return std::move(*section);
     }
 
@@ -456,14 +452,13 @@ bool StartsLikeHostSong(std::istream& file) {
     return file.gcount() == 4 && std::memcmp(mark, "Buzz", 4) == 0;
 }
 
-HostSongRead ReadHostSong(std::istream& file, const std::vector<Parameter>& ownLayout) {
-    HostSongRead read;
+// The reading throws a ReadError from where it stops; it ends here.
+ReadResult<HostSong> ReadHostSong(std::istream& file, const std::vector<Parameter>& ownLayout) {
     try {
-        read.song = Reader(file, ownLayout).Run();
-    } catch (const FormatError& error) {
-        read.error = error.message;
+        return ReadResult<HostSong>::Read(Reader(file, ownLayout).Run());
+    } catch (const ReadError& error) {
+        return ReadResult<HostSong>::Failed(error);
     }
-    return read;
 }
 
 std::vector<Parameter> LayoutOf(const host::MachineDescription& description) {

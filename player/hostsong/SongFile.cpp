@@ -7,49 +7,50 @@
 #include "player/hostsong/HostPart.h"
 
 namespace player::hostsong {
+namespace {
+
+// The errors of a read of the file `path`, placed in it.
+std::vector<ReadError> InFile(const std::string& path, std::vector<ReadError> errors) {
+    for (ReadError& error : errors) error.where = error.where.empty() ? path : path + ": " + error.where;
+    return errors;
+}
+
+}  // namespace
 
 bool IsHostSongFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return file && StartsLikeHostSong(file);
 }
 
-HostSongRead LoadHostSong(const std::string& path, const host::MachineDescription& description) {
+ReadResult<HostSong> LoadHostSong(const std::string& path, const host::MachineDescription& description) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        HostSongRead failed;
-        failed.error = path + ": cannot read the song: " + std::strerror(errno);
-        return failed;
-    }
-    HostSongRead read = ReadHostSong(file, LayoutOf(description));
-    if (!read.Ok()) read.error = path + ": " + read.error;
+    if (!file)
+        return ReadResult<HostSong>::Failed({path, std::string("cannot read the song: ") + std::strerror(errno)});
+    ReadResult<HostSong> read = ReadHostSong(file, LayoutOf(description));
+    read.errors = InFile(path, std::move(read.errors));
     return read;
 }
 
-SongFileLoad LoadSongFile(const std::string& path, const std::string& machineName,
-                          const host::MachineDescription& description) {
-    SongFileLoad load;
+ReadResult<Song> LoadSongFile(const std::string& path, const std::string& machineName,
+                              const host::MachineDescription& description) {
     if (!IsHostSongFile(path)) {
-        if (!machineName.empty()) {
-            load.errors.push_back(path + ": --machine chooses a machine of a song saved by the host; this is not one");
-            return load;
-        }
-        SongParse parse = LoadSong(path, SongColumnsOf(description));
-        load.song = std::move(parse.song);
-        load.errors = std::move(parse.errors);
-        return load;
+        if (!machineName.empty())
+            return ReadResult<Song>::Failed(
+                {path, "--machine chooses a machine of a song saved by the host; this is not one"});
+        return LoadSong(path, SongColumnsOf(description));
     }
-    HostSongRead read = LoadHostSong(path, description);
-    load.notes = read.song.notes;
-    size_t machine = 0;
-    std::string error = read.error;
-    if (error.empty() && ChooseInstance(read.song, machineName, machine, load.notes, error)) {
-        HostPart part = PartOf(read.song, machine, SongColumnsOf(description));
-        load.song = std::move(part.song);
-        load.notes.insert(load.notes.end(), part.notes.begin(), part.notes.end());
-        error = part.error;
-    }
-    if (!error.empty()) load.errors.push_back(read.Ok() ? path + ": " + error : error);
-    return load;
+    ReadResult<HostSong> read = LoadHostSong(path, description);
+    if (!read.Ok()) return {std::nullopt, std::move(read.errors), {}};
+    const HostSong& song = *read.value;
+    ReadResult<size_t> chosen = ChooseInstance(song, machineName);
+    std::vector<std::string> notes = song.notes;
+    notes.insert(notes.end(), chosen.notes.begin(), chosen.notes.end());
+    if (!chosen.Ok()) return {std::nullopt, InFile(path, std::move(chosen.errors)), std::move(notes)};
+    ReadResult<Song> part = PartOf(song, *chosen.value, SongColumnsOf(description));
+    notes.insert(notes.end(), part.notes.begin(), part.notes.end());
+    part.notes = std::move(notes);
+    part.errors = InFile(path, std::move(part.errors));
+    return part;
 }
 
 }  // namespace player::hostsong

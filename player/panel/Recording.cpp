@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "player/report/Report.h"
+
 namespace player {
 namespace {
 
@@ -65,8 +67,7 @@ void Recording::Write(const SongRow& row, const Tempo& tempo) {
     status_.recording = false;
     status_.error = error;
     writer_.reset();
-    std::fprintf(stderr, "glintwheel-host: the recording stopped: %s; the %zu ticks before are kept\n",
-                 error.c_str(), status_.ticks);
+    Report("the recording stopped: " + error + "; the " + std::to_string(status_.ticks) + " ticks before are kept");
 }
 
 Tempo NearestTempo(double tickSeconds) {

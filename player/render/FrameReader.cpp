@@ -2,8 +2,9 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <cstring>
+
+#include "player/report/Report.h"
 
 namespace player {
 namespace {
@@ -29,9 +30,8 @@ bool FrameReader::Read(uint64_t number, std::string& error) {
     if (fromBackBuffer_ && number % kCheckEvery != 0) return true;
     if (!gdi_.Read(error)) return false;
     if (fromBackBuffer_ && !BackBufferMatchesScreen()) {
-        std::fprintf(stderr, "glintwheel-host: the display's back buffer does not hold the frame shown; "
-                             "reading the window through GDI from frame %llu on\n",
-                     static_cast<unsigned long long>(number));
+        Report("the display's back buffer does not hold the frame shown; reading the window through GDI from frame " +
+               std::to_string(number) + " on");
         wglDeleteContext(ownContext_);
         ownContext_ = nullptr;
         fromBackBuffer_ = false;

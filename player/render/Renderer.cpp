@@ -13,6 +13,7 @@
 #include "player/capture/Capture.h"
 #include "player/render/FrameReader.h"
 #include "player/render/FrameWriter.h"
+#include "player/report/Report.h"
 #include "player/stats/ProgressLine.h"
 #include "player/stats/Stopwatch.h"
 #include "player/stats/TimingStats.h"
@@ -42,7 +43,7 @@ FrameWriter::Sink RawStdoutSink() {
                 error = GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_NO_DATA ||
                                 GetLastError() == ERROR_PIPE_NOT_CONNECTED
                             ? "the program reading the frames on stdout stopped taking them"
-                            : "cannot write the frames to stdout (error " + std::to_string(GetLastError()) + ")";
+                            : "cannot write the frames to stdout: " + Win32ErrorText(GetLastError());
                 return false;
             }
             bytes += written;
@@ -80,11 +81,6 @@ std::string StepTimes(const char* step, const TimingSummary& times) {
     return " " + FormatTimes((std::string(step) + "_ms").c_str(), times) + fps;
 }
 
-int Failure(const std::string& error) {
-    std::fprintf(stderr, "glintwheel-host: %s\n", error.c_str());
-    return 1;
-}
-
 }  // namespace
 
 RenderSettings RenderSettingsFor(const Options& options, const Song& song) {
@@ -99,12 +95,12 @@ RenderSettings RenderSettingsFor(const Options& options, const Song& song) {
     return settings;
 }
 
-int RenderFrames(SongClock& clock, const RenderSettings& settings) {
+ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings) {
     HWND display = FindDisplayWindow();
-    if (!display) return Failure("the display window did not open; nothing rendered");
+    if (!display) return Fail("the display window did not open; nothing rendered");
     FrameReader reader(display);
     if (reader.Width() != settings.width || reader.Height() != settings.height) {
-        return Failure("the display window's client area is " + std::to_string(reader.Width()) + "x" +
+        return Fail("the display window's client area is " + std::to_string(reader.Width()) + "x" +
                        std::to_string(reader.Height()) + ", not the chosen " + std::to_string(settings.width) +
                        "x" + std::to_string(settings.height) + " (is the screen smaller?); nothing rendered");
     }
@@ -143,8 +139,8 @@ int RenderFrames(SongClock& clock, const RenderSettings& settings) {
         frame = std::min(frame, writer.Written());
     }
     progress.Finish(frame, wall.Seconds());
-    if (!error.empty()) return Failure(error + " after " + std::to_string(frame) + " of " +
-                                       std::to_string(settings.frames) + " frames");
+    if (!error.empty())
+        return Fail(error + " after " + std::to_string(frame) + " of " + std::to_string(settings.frames) + " frames");
     if (settings.showStats) {
         std::fprintf(stderr, "render-stats: frames=%llu seconds=%.3f%s%s%s\n",
                      static_cast<unsigned long long>(frame), wall.Seconds(),
@@ -155,7 +151,7 @@ int RenderFrames(SongClock& clock, const RenderSettings& settings) {
     if (settings.target != "-")
         std::printf("rendered %llu frames (%.2f s of song time) into %s\n", static_cast<unsigned long long>(frame),
                     FrameSeconds(frame), settings.target.c_str());
-    return 0;
+    return ExitCode::Done;
 }
 
 }  // namespace player

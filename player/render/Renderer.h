@@ -9,6 +9,7 @@
 
 #include "player/Options.h"
 #include "player/render/SongClock.h"
+#include "player/report/Report.h"
 #include "player/song/Song.h"
 
 namespace player {
@@ -26,8 +27,8 @@ struct RenderSettings {
 RenderSettings RenderSettingsFor(const Options& options, const Song& song);
 
 // Draws `settings.frames` frames of the open display window, playing the
-// song's ticks through `clock` before each one. Returns the exit code: 0 when
-// every frame was written, 1 (with the reason on stderr) otherwise.
-int RenderFrames(SongClock& clock, const RenderSettings& settings);
+// song's ticks through `clock` before each one. Done when every frame was
+// written, otherwise Failure, with the reason reported.
+ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings);
 
 }  // namespace player

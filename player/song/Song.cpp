@@ -65,7 +65,7 @@ public:
     Parser(const std::string& fileName, const std::vector<SongColumn>& columns)
         : fileName_(fileName), columns_(columns) {}
 
-    SongParse Run(const std::string& text) {
+    ReadResult<Song> Run(const std::string& text) {
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
@@ -74,18 +74,19 @@ public:
         }
         if (!haveTempo_) {
             Fail(std::string("expected the tempo line ") + kTempoSyntax);
-        } else if (result_.song.rows.empty()) {
+        } else if (song_.rows.empty()) {
             Fail("no rows: expected at least one row after the tempo line");
         } else if (tempoLineBeforeRow_) {
             lineNumber_ = tempoLineBeforeRow_;
             FailAt(1, "tempo line after the last row: it sets the tempo of no row");
         }
-        if (result_.errors.size() > kMaxErrorsShown) {
-            size_t hidden = result_.errors.size() - kMaxErrorsShown;
-            result_.errors.resize(kMaxErrorsShown);
-            result_.errors.push_back(fileName_ + ": " + std::to_string(hidden) + " more errors not shown");
+        if (errors_.size() > kMaxErrorsShown) {
+            size_t hidden = errors_.size() - kMaxErrorsShown;
+            errors_.resize(kMaxErrorsShown);
+            Fail(std::to_string(hidden) + " more errors not shown");
         }
-        return std::move(result_);
+        if (!errors_.empty()) return {std::nullopt, std::move(errors_), {}};
+        return ReadResult<Song>::Read(std::move(song_));
     }
 
 private:
@@ -122,7 +123,7 @@ private:
             !ParseDecimal(tokens[2], kMinTicksPerBeat, kMaxTicksPerBeat, "ticks per beat", tempo.ticksPerBeat)) {
             return;
         }
-        Song& song = result_.song;
+        Song& song = song_;
         if (first) {
             song.tempo = tempo;
         } else if (tempo != TempoAt(song, song.rows.size())) {
@@ -157,7 +158,7 @@ private:
         for (size_t i = 0; i < tokens.size(); ++i) {
             if (!ParseCell(tokens[i], columns_[i], row[i])) return;
         }
-        result_.song.rows.push_back(std::move(row));
+        song_.rows.push_back(std::move(row));
     }
 
     bool ParseCell(const Token& token, const SongColumn& column, std::optional<int32_t>& cell) {
@@ -188,14 +189,14 @@ private:
     }
 
     void FailAt(int column, const std::string& message) {
-        result_.errors.push_back(fileName_ + ":" + std::to_string(lineNumber_) + ":" + std::to_string(column) +
-                                 ": " + message);
+        errors_.push_back({fileName_ + ":" + std::to_string(lineNumber_) + ":" + std::to_string(column), message});
     }
-    void Fail(const std::string& message) { result_.errors.push_back(fileName_ + ": " + message); }
+    void Fail(const std::string& message) { errors_.push_back({fileName_, message}); }
 
     const std::string& fileName_;
     const std::vector<SongColumn>& columns_;
-    SongParse result_;
+    Song song_;
+    std::vector<ReadError> errors_;
     int lineNumber_ = 0;
     bool haveTempo_ = false;
     int tempoLineBeforeRow_ = 0;  // the line of a tempo line not yet followed by a row, or 0
@@ -266,19 +267,17 @@ double TickSeconds(const Tempo& tempo) { return 60.0 / (tempo.beatsPerMinute * t
 
 double SongSeconds(const Song& song) { return SecondsBefore(song, LoopEnd(song)); }
 
-SongParse ParseSong(const std::string& text, const std::string& fileName, const std::vector<SongColumn>& columns) {
+ReadResult<Song> ParseSong(const std::string& text, const std::string& fileName,
+                           const std::vector<SongColumn>& columns) {
     return Parser(fileName, columns).Run(text);
 }
 
-SongParse LoadSong(const std::string& path, const std::vector<SongColumn>& columns) {
+ReadResult<Song> LoadSong(const std::string& path, const std::vector<SongColumn>& columns) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
-        SongParse failed;
-        failed.errors.push_back(path + ": cannot read the song: " + std::strerror(errno));
-        return failed;
-    }
+    if (!file || file.bad())
+        return ReadResult<Song>::Failed({path, std::string("cannot read the song: ") + std::strerror(errno)});
     return ParseSong(text.str(), path, columns);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "player/host/HostAbi.h"
+#include "player/report/ReadResult.h"
 
 namespace player {
 
@@ -88,16 +89,12 @@ std::vector<ModeSpan> ModeSpans(const Song& song);
 // where they begin, as the demo's do.
 Song SceneTour(const Song& song, size_t rowsPerScene);
 
-// The song, or what is wrong with it: one "file:line:column: message" per error.
-struct SongParse {
-    Song song;
-    std::vector<std::string> errors;
-    bool Ok() const { return errors.empty(); }
-};
-
-// Parses song text; `fileName` only names the song in the errors.
-SongParse ParseSong(const std::string& text, const std::string& fileName, const std::vector<SongColumn>& columns);
+// Parses song text into the song, or what is wrong with it: each error where
+// "file:line:column", or the file for what is wrong with the whole of it.
+// `fileName` only names the song in the errors.
+ReadResult<Song> ParseSong(const std::string& text, const std::string& fileName,
+                           const std::vector<SongColumn>& columns);
 // Reads and parses a song file; a file that cannot be read is one error.
-SongParse LoadSong(const std::string& path, const std::vector<SongColumn>& columns);
+ReadResult<Song> LoadSong(const std::string& path, const std::vector<SongColumn>& columns);
 
 }  // namespace player

@@ -28,15 +28,15 @@ const std::vector<Parameter>& OwnLayout() {
     return layout;
 }
 
-HostSongRead Read(const std::vector<uint8_t>& bytes) {
+ReadResult<HostSong> Read(const std::vector<uint8_t>& bytes) {
     std::istringstream file(std::string(bytes.begin(), bytes.end()));
     return ReadHostSong(file, OwnLayout());
 }
 
 HostSong ReadGood(const std::vector<uint8_t>& bytes) {
-    HostSongRead read = Read(bytes);
-    EXPECT_TRUE(read.Ok()) << read.error;
-    return read.song;
+    ReadResult<HostSong> read = Read(bytes);
+    EXPECT_TRUE(read.Ok()) << read.ErrorText();
+    return *read.value;
 }
 
 std::vector<uint8_t> RealSong(const char* name) { return ReadBytes(kSongs + "/" + name); }
@@ -117,9 +117,9 @@ Song PartWithOwnColumns(const HostSong& song, size_t machine) {
     std::vector<SongColumn> columns;
     for (const Parameter& parameter : song.machines[machine].globals)
         columns.push_back({parameter.name, parameter.type == kWordType ? 4 : 2, 0xFFFF});
-    HostPart part = PartOf(song, machine, columns);
-    EXPECT_TRUE(part.Ok()) << part.error;
-    return part.song;
+    ReadResult<Song> part = PartOf(song, machine, columns);
+    EXPECT_TRUE(part.Ok()) << part.ErrorText();
+    return *part.value;
 }
 
 std::vector<size_t> TicksWith(const Song& song, size_t column, int32_t value) {
@@ -189,19 +189,18 @@ SongRow Cells(std::initializer_list<std::pair<int, int32_t>> cells) {
     return row;
 }
 
-HostPart Part(const HostSong& song, const std::string& name) {
-    HostPart part;
-    size_t machine = 0;
-    if (!ChooseInstance(song, name, machine, part.notes, part.error)) return part;
-    HostPart played = PartOf(song, machine, MachineColumns());
-    played.notes.insert(played.notes.begin(), part.notes.begin(), part.notes.end());
+ReadResult<Song> Part(const HostSong& song, const std::string& name) {
+    ReadResult<size_t> chosen = ChooseInstance(song, name);
+    if (!chosen.Ok()) return {std::nullopt, chosen.errors, chosen.notes};
+    ReadResult<Song> played = PartOf(song, *chosen.value, MachineColumns());
+    played.notes.insert(played.notes.begin(), chosen.notes.begin(), chosen.notes.end());
     return played;
 }
 
 TEST(HostSongPart, PlaysTheInstancesPatternsInItsSequence) {
     HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
-    HostPart part = Part(song, "");
-    ASSERT_TRUE(part.Ok()) << part.error;
+    ReadResult<Song> part = Part(song, "");
+    ASSERT_TRUE(part.Ok()) << part.ErrorText();
     std::vector<SongRow> expected(24, SongRow(16));
     // The saved values where tick 0 has no cell of its own; a switch's is not restored.
     expected[0] = Cells({{kMode, 1}, {kParam1, 0x100}, {kParam5, 7}, {kRed, 0x40}});
@@ -215,12 +214,12 @@ TEST(HostSongPart, PlaysTheInstancesPatternsInItsSequence) {
     // A break at 10; code 5 at 12 means nothing; B from 14 despite its loop mark, past the
     // missing pattern at 20 to its end.
     for (int tick = 14; tick < 22; ++tick) expected[tick] = Cells({{kParam5, 0x10 + tick - 14}});
-    ASSERT_EQ(part.song.rows.size(), expected.size());
-    for (size_t tick = 0; tick < expected.size(); ++tick) EXPECT_EQ(part.song.rows[tick], expected[tick]) << tick;
-    EXPECT_EQ(part.song.tempo, (Tempo{125, 8}));
-    EXPECT_TRUE(part.song.tempoChanges.empty());
-    EXPECT_EQ(part.song.loopStart, 8u);
-    EXPECT_EQ(part.song.loopEnd, 16u);
+    ASSERT_EQ(part.value->rows.size(), expected.size());
+    for (size_t tick = 0; tick < expected.size(); ++tick) EXPECT_EQ(part.value->rows[tick], expected[tick]) << tick;
+    EXPECT_EQ(part.value->tempo, (Tempo{125, 8}));
+    EXPECT_TRUE(part.value->tempoChanges.empty());
+    EXPECT_EQ(part.value->loopStart, 8u);
+    EXPECT_EQ(part.value->loopEnd, 16u);
     const std::vector<std::string> notes = {
         "sequence events marked \"loop\" are played as plain events",
         "playing \"Glint\"; the song's other Glintwheels are \"Glint 2\" (choose one with --machine NAME)",
@@ -234,18 +233,18 @@ TEST(HostSongPart, PlaysTheInstancesPatternsInItsSequence) {
 
 TEST(HostSongPart, ChoosesAnInstanceByName) {
     HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
-    HostPart second = Part(song, "Glint 2");
-    ASSERT_TRUE(second.Ok()) << second.error;
+    ReadResult<Song> second = Part(song, "Glint 2");
+    ASSERT_TRUE(second.Ok()) << second.ErrorText();
     EXPECT_TRUE(second.notes.empty()) << second.notes[0];
     // No sequence: only the saved values on the first tick.
-    EXPECT_EQ(second.song.rows[0], Cells({{kMode, 5}, {kParam1, 0x100}, {kParam5, 7}, {kRed, 0x40}}));
-    for (size_t tick = 1; tick < second.song.rows.size(); ++tick) EXPECT_EQ(second.song.rows[tick], SongRow(16));
+    EXPECT_EQ(second.value->rows[0], Cells({{kMode, 5}, {kParam1, 0x100}, {kParam5, 7}, {kRed, 0x40}}));
+    for (size_t tick = 1; tick < second.value->rows.size(); ++tick) EXPECT_EQ(second.value->rows[tick], SongRow(16));
 
-    EXPECT_EQ(Part(song, "Glint 3").error,
+    EXPECT_EQ(Part(song, "Glint 3").ErrorText(),
               "the song has no Glintwheel named \"Glint 3\"; its Glintwheels are \"Glint\", \"Glint 2\"");
-    EXPECT_EQ(Part(song, "glint").error.rfind("the song has no Glintwheel named \"glint\"", 0), 0u)
+    EXPECT_EQ(Part(song, "glint").ErrorText().rfind("the song has no Glintwheel named \"glint\"", 0), 0u)
         << "names are compared byte for byte";
-    EXPECT_EQ(Part(ReadGood(RealSong("buzz3.bmx")), "").error,
+    EXPECT_EQ(Part(ReadGood(RealSong("buzz3.bmx")), "").ErrorText(),
               "the song holds no Glintwheel machine; its machines are \"Master\" (master), \"ErsKick\" (library "
               "\"ErsKick\"), \"ErsSnare\" (library \"ErsSnare\"), \"ErsHihat\" (library \"ErsHihat\"), "
               "\"Gur\xC3\xBA 2 \" (library \"Arguelles Guru 2\")");
@@ -290,15 +289,15 @@ TEST(HostSongPart, KeepsTheHostsHiddenMachinesOutOfTheList) {
 
 TEST(HostSongPart, ConvertsToTheSameSongInThePlayersFormat) {
     HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
-    HostPart part = Part(song, "");
-    ASSERT_TRUE(part.Ok()) << part.error;
+    ReadResult<Song> part = Part(song, "");
+    ASSERT_TRUE(part.Ok()) << part.ErrorText();
     ScratchFile file("host-song-test.song");
     std::string error;
-    ASSERT_TRUE(WriteSong(file.path, part.song, MachineColumns(), {"converted"}, error)) << error;
-    SongParse converted = LoadSong(file.path, MachineColumns());
-    ASSERT_TRUE(converted.Ok()) << converted.errors[0];
-    EXPECT_EQ(converted.song.tempo, part.song.tempo);
-    EXPECT_EQ(converted.song.rows, part.song.rows);
+    ASSERT_TRUE(WriteSong(file.path, *part.value, MachineColumns(), {"converted"}, error)) << error;
+    ReadResult<Song> converted = LoadSong(file.path, MachineColumns());
+    ASSERT_TRUE(converted.Ok()) << converted.errors[0].Text();
+    EXPECT_EQ(converted.value->tempo, part.value->tempo);
+    EXPECT_EQ(converted.value->rows, part.value->rows);
 }
 
 TEST(HostSongPart, FollowsTheMastersTempoChanges) {
@@ -313,13 +312,13 @@ TEST(HostSongPart, FollowsTheMastersTempoChanges) {
         additions.masterTracks = {{{8, 0x10}, {20, 0x11}}, {{9, 0x11}}};
         additions.wireSourceWords = sourceWords;
         HostSong song = ReadGood(AddToSong(RealSong("buzz2.bmx"), additions, OwnLayout()));
-        HostPart part = Part(song, "");
-        ASSERT_TRUE(part.Ok()) << part.error;
-        EXPECT_EQ(part.song.tempo, (Tempo{135, 4}));
+        ReadResult<Song> part = Part(song, "");
+        ASSERT_TRUE(part.Ok()) << part.ErrorText();
+        EXPECT_EQ(part.value->tempo, (Tempo{135, 4}));
         // At 9 the second track's "back" holds the tempo; at 10 the first track's TPB 8.
-        EXPECT_EQ(part.song.tempoChanges,
+        EXPECT_EQ(part.value->tempoChanges,
                   (std::vector<TempoChange>{{8, {140, 4}}, {9, {135, 4}}, {10, {135, 8}}, {20, {135, 4}}}));
-        EXPECT_EQ(part.song.rows.size(), 32u);
+        EXPECT_EQ(part.value->rows.size(), 32u);
         EXPECT_EQ(song.notes.size(), sourceWords ? 0u : 1u);
         std::string listed = ListHostSong(song, "tempo.bmx");
         EXPECT_NE(listed.find("tempo change: tick 8, 0.889 s: 140 BPM, 4 ticks per beat\n"), std::string::npos)
@@ -333,14 +332,14 @@ TEST(SongFile, TellsTheKindsApartByTheirMarkWhateverTheirName) {
     ScratchFile own("host-song-test.bmx"), host("host-song-test.song");
     std::ofstream(own.path, std::ios::binary) << "tempo 120 4\n01\n";
     WriteBytes(host.path, AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
-    SongFileLoad ownLoad = LoadSongFile(own.path, "", *BuiltDescription());
-    ASSERT_TRUE(ownLoad.Ok()) << ownLoad.errors[0];
-    EXPECT_EQ(ownLoad.song.rows.size(), 1u);
-    SongFileLoad hostLoad = LoadSongFile(host.path, "Glint 2", *BuiltDescription());
-    ASSERT_TRUE(hostLoad.Ok()) << hostLoad.errors[0];
-    EXPECT_EQ(hostLoad.song.rows.size(), 24u);
-    EXPECT_EQ(hostLoad.song.rows[0][kMode], 5);
-    const std::pair<SongFileLoad, const char*> refused[] = {
+    ReadResult<Song> ownLoad = LoadSongFile(own.path, "", *BuiltDescription());
+    ASSERT_TRUE(ownLoad.Ok()) << ownLoad.errors[0].Text();
+    EXPECT_EQ(ownLoad.value->rows.size(), 1u);
+    ReadResult<Song> hostLoad = LoadSongFile(host.path, "Glint 2", *BuiltDescription());
+    ASSERT_TRUE(hostLoad.Ok()) << hostLoad.errors[0].Text();
+    EXPECT_EQ(hostLoad.value->rows.size(), 24u);
+    EXPECT_EQ(hostLoad.value->rows[0][kMode], 5);
+    const std::pair<ReadResult<Song>, const char*> refused[] = {
         {LoadSongFile(own.path, "Glint", *BuiltDescription()),
          "host-song-test.bmx: --machine chooses a machine of a song saved by the host; this is not one"},
         {LoadSongFile(host.path, "Glint 3", *BuiltDescription()),
@@ -349,7 +348,7 @@ TEST(SongFile, TellsTheKindsApartByTheirMarkWhateverTheirName) {
     };
     for (const auto& [load, error] : refused) {
         ASSERT_EQ(load.errors.size(), 1u);
-        EXPECT_EQ(load.errors[0], error);
+        EXPECT_EQ(load.errors[0].Text(), error);
     }
 }
 
@@ -361,14 +360,14 @@ TEST(HostSongPart, ReadsTracksWithoutEventsEitherWayAndEventsInAnyOrder) {
         additions.instances[0].tracks.insert(additions.instances[0].tracks.begin(), MadeTrack{});
         additions.instances[1].tracks = {{}, {{3, 0x11}, {1, 0x10}}, {}};  // B at 3 cuts A, which starts at 1
         HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, OwnLayout()));
-        HostPart first = Part(song, "Glint");
-        EXPECT_EQ(first.song.rows[7], Cells({{kTrigger1, 1}}));
-        HostPart second = Part(song, "Glint 2");
-        ASSERT_TRUE(second.Ok()) << second.error;
-        EXPECT_EQ(second.song.rows[1], Cells({{kMode, 1}}));
-        EXPECT_EQ(second.song.rows[2], Cells({{kParam1, 0x1234}}));
-        EXPECT_EQ(second.song.rows[3], Cells({{kParam5, 0x10}}));
-        EXPECT_EQ(second.song.rows[10], Cells({{kParam5, 0x17}}));
+        ReadResult<Song> first = Part(song, "Glint");
+        EXPECT_EQ(first.value->rows[7], Cells({{kTrigger1, 1}}));
+        ReadResult<Song> second = Part(song, "Glint 2");
+        ASSERT_TRUE(second.Ok()) << second.ErrorText();
+        EXPECT_EQ(second.value->rows[1], Cells({{kMode, 1}}));
+        EXPECT_EQ(second.value->rows[2], Cells({{kParam1, 0x1234}}));
+        EXPECT_EQ(second.value->rows[3], Cells({{kParam5, 0x10}}));
+        EXPECT_EQ(second.value->rows[10], Cells({{kParam5, 0x17}}));
     }
 }
 
@@ -383,10 +382,10 @@ TEST(HostSongPart, DropsParametersAndValuesTheMachineCannotTake) {
     glint.patterns = {{"p", {GlintwheelRow({{9, 2}, {15, 0x20}, {0, 0xFF}}, older), GlintwheelRow({{0, 3}}, older)}}};
     glint.tracks = {{{0, 0x10}}};
     additions.instances = {glint};
-    HostPart part = Part(ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, older)), "");
-    ASSERT_TRUE(part.Ok()) << part.error;
-    EXPECT_EQ(part.song.rows[0], SongRow(16)) << "0x80 is the song's no-value for Mode, FF too much, 2 no trigger";
-    EXPECT_EQ(part.song.rows[1], Cells({{kMode, 3}}));
+    ReadResult<Song> part = Part(ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, older)), "");
+    ASSERT_TRUE(part.Ok()) << part.ErrorText();
+    EXPECT_EQ(part.value->rows[0], SongRow(16)) << "0x80 is the song's no-value for Mode, FF too much, 2 no trigger";
+    EXPECT_EQ(part.value->rows[1], Cells({{kMode, 3}}));
     EXPECT_EQ(part.notes, (std::vector<std::string>{
                               "the song's parameter \"Bleu\" of \"Glint\" is not one of the machine's: dropped",
                               "\"Glint\"'s Mode value FF at tick 0 is above its maximum FE: dropped",
@@ -404,7 +403,7 @@ TEST(HostSongPart, RefusesASequenceThatReplaysTooMuch) {
     additions.instances = {glint};
     additions.songEnd = kMostTicks;
     HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, OwnLayout()));
-    EXPECT_EQ(Part(song, "").error, "the sequence of \"Glint\" plays more than 8388608 pattern rows");
+    EXPECT_EQ(Part(song, "").ErrorText(), "the sequence of \"Glint\" plays more than 8388608 pattern rows");
     song.sequence.resize(3);  // GoaKick's track and two of Glint's
     EXPECT_TRUE(Part(song, "").Ok());
 }
@@ -418,10 +417,10 @@ TEST(HostSongPart, PlaysAnInstanceWithMachinesWiredIntoIt) {
         additions.wireSourceWords = sourceWords;
         HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), additions, OwnLayout()));
         EXPECT_EQ(song.machines[3].inputs, (std::vector<size_t>{2, 1}));
-        HostPart part = Part(song, "");
-        ASSERT_TRUE(part.Ok()) << part.error;
-        EXPECT_EQ(part.song.rows[7], Cells({{kTrigger1, 1}}));
-        EXPECT_EQ(part.song.rows[21], Cells({{kParam5, 0x17}}));
+        ReadResult<Song> part = Part(song, "");
+        ASSERT_TRUE(part.Ok()) << part.ErrorText();
+        EXPECT_EQ(part.value->rows[7], Cells({{kTrigger1, 1}}));
+        EXPECT_EQ(part.value->rows[21], Cells({{kParam5, 0x17}}));
     }
 }
 
@@ -429,14 +428,14 @@ TEST(HostSongReader, UsesTheMachinesOwnLayoutWhereTheSongGivesNone) {
     SongAdditions undescribed = TwoInstances();
     undescribed.describeInstances = false;
     HostSong song = ReadGood(AddToSong(RealSong("buzz1.bmx"), undescribed, OwnLayout()));
-    HostPart part = Part(song, "");
-    ASSERT_TRUE(part.Ok()) << part.error;
-    EXPECT_EQ(part.song.rows[7], Cells({{kTrigger1, 1}}));
+    ReadResult<Song> part = Part(song, "");
+    ASSERT_TRUE(part.Ok()) << part.ErrorText();
+    EXPECT_EQ(part.value->rows[7], Cells({{kTrigger1, 1}}));
 
     SongAdditions noLayouts = TwoInstances();
     noLayouts.dropLayouts = true;
-    HostSongRead read = Read(AddToSong(RealSong("buzz1.bmx"), noLayouts, OwnLayout()));
-    EXPECT_EQ(read.error,
+    ReadResult<HostSong> read = Read(AddToSong(RealSong("buzz1.bmx"), noLayouts, OwnLayout()));
+    EXPECT_EQ(read.ErrorText(),
               "section MACH, byte 487: the song does not describe the parameters of machine \"GoaKick\" (library "
               "\"Arguelles GoaKick\"), so its state and patterns cannot be walked");
 }
@@ -454,11 +453,11 @@ TEST(HostSongReader, RefusesEveryTruncationOfEachSong) {
     for (const auto& [name, bytes] : songs) {
         ASSERT_TRUE(Read(bytes).Ok()) << name;
         for (size_t length = 0; length < bytes.size(); ++length) {
-            HostSongRead read = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
+            std::string error = Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length)).ErrorText();
             std::smatch place;
-            ASSERT_TRUE(std::regex_match(read.error, place, kErrorPlace))
-                << name << " cut to " << length << " bytes: " << read.error;
-            EXPECT_LE(std::stoul(place[2]), bytes.size()) << read.error;
+            ASSERT_TRUE(std::regex_match(error, place, kErrorPlace))
+                << name << " cut to " << length << " bytes: " << error;
+            EXPECT_LE(std::stoul(place[2]), bytes.size()) << error;
         }
     }
 }
@@ -491,8 +490,8 @@ TEST(HostSongReader, RefusesDamagedSongsSayingWhereAndWhat) {
     for (const Damage& damage : cases) {
         std::vector<uint8_t> bytes = original;
         std::copy(damage.bytes.begin(), damage.bytes.end(), bytes.begin() + damage.at);
-        HostSongRead read = Read(bytes);
-        EXPECT_EQ(read.error.substr(0, std::strlen(damage.error)), damage.error) << read.error;
+        ReadResult<HostSong> read = Read(bytes);
+        EXPECT_EQ(read.ErrorText().substr(0, std::strlen(damage.error)), damage.error) << read.ErrorText();
     }
 }
 

@@ -545,9 +545,10 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
     MoveSlider("Red", 0x30);
     played.push_back(PlayTick(SongRowWith("Red", 0x31), {140, 6}));
     // Each row is in the file as soon as it is played.
-    player::SongParse sofar = player::ParseSong(ReadFile(path), path, player::SongColumnsOf(library.Description()));
-    ASSERT_TRUE(sofar.Ok()) << sofar.errors.front();
-    EXPECT_EQ(sofar.song.rows.size(), played.size());
+    player::ReadResult<player::Song> sofar =
+        player::ParseSong(ReadFile(path), path, player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(sofar.Ok()) << sofar.errors.front().Text();
+    EXPECT_EQ(sofar.value->rows.size(), played.size());
 
     // Stopped from the menu's Record item, which said Stop while it ran.
     HMENU menu = GetMenu(window->Window());
@@ -565,13 +566,13 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
     std::string file = ReadFile(path);
     EXPECT_EQ(file.rfind("# Recorded by glintwheel-host on ", 0), 0u) << file;
     EXPECT_NE(file.find("# from the window's tests\n"), std::string::npos) << file;
-    player::SongParse take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
-    ASSERT_TRUE(take.Ok()) << take.errors.front();
-    EXPECT_EQ(take.song.tempo.beatsPerMinute, 120);
-    EXPECT_EQ(player::TempoAt(take.song, 3), (player::Tempo{140, 6}));
-    ASSERT_EQ(take.song.rows.size(), played.size());
+    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
+    EXPECT_EQ(take.value->tempo.beatsPerMinute, 120);
+    EXPECT_EQ(player::TempoAt(*take.value, 3), (player::Tempo{140, 6}));
+    ASSERT_EQ(take.value->rows.size(), played.size());
     for (size_t tick = 0; tick < played.size(); ++tick) {
-        player::WriteRow(*machine, take.song.rows[tick]);
+        player::WriteRow(*machine, take.value->rows[tick]);
         EXPECT_EQ(TickWithBlock(), played[tick]) << "tick " << tick;
     }
 }
@@ -599,11 +600,11 @@ TEST_F(PlayerWindowTest, ARecordingThatFailsOnTheWayKeepsEveryTickBefore) {
     SendMessageA(FindWindowExA(window->Window(), nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
                  reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(std::string(text).rfind("The recording stopped: ", 0), 0u) << text;
-    player::SongParse take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
-    ASSERT_TRUE(take.Ok()) << take.errors.front();
-    ASSERT_EQ(take.song.rows.size(), 2u);
-    EXPECT_EQ(take.song.rows[0], SongRowWith("Mode", 1));
-    EXPECT_EQ(take.song.rows[1], player::SongRow(16));
+    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
+    ASSERT_EQ(take.value->rows.size(), 2u);
+    EXPECT_EQ(take.value->rows[0], SongRowWith("Mode", 1));
+    EXPECT_EQ(take.value->rows[1], player::SongRow(16));
 }
 
 // As with --record: the recording runs before the window opens.

@@ -26,11 +26,11 @@ TEST(SongColumns, FollowTheDescription) {
 }
 
 TEST(SongParser, TempoAndTickLength) {
-    SongParse parse = ParseSong("tempo 125 4\n01\n", "t.song", MachineColumns());
-    ASSERT_TRUE(parse.Ok()) << parse.errors[0];
-    EXPECT_EQ(parse.song.tempo.beatsPerMinute, 125);
-    EXPECT_EQ(parse.song.tempo.ticksPerBeat, 4);
-    EXPECT_DOUBLE_EQ(TickSeconds(parse.song.tempo), 0.12);
+    ReadResult<Song> parse = ParseSong("tempo 125 4\n01\n", "t.song", MachineColumns());
+    ASSERT_TRUE(parse.Ok()) << parse.errors[0].Text();
+    EXPECT_EQ(parse.value->tempo.beatsPerMinute, 125);
+    EXPECT_EQ(parse.value->tempo.ticksPerBeat, 4);
+    EXPECT_DOUBLE_EQ(TickSeconds(parse.value->tempo), 0.12);
 }
 
 struct GoodRow {
@@ -40,16 +40,16 @@ struct GoodRow {
 };
 
 TEST(SongParser, ATempoLineBetweenRowsChangesTheTempoFromTheNextRow) {
-    SongParse parse = ParseSong("tempo 120 4\n01\n02\ntempo 90 8  # slower\n03\ntempo 90 8\n# same again\n"
+    ReadResult<Song> parse = ParseSong("tempo 120 4\n01\n02\ntempo 90 8  # slower\n03\ntempo 90 8\n# same again\n"
                                 "04\ntempo 512 32\n05\n",
                                 "t.song", MachineColumns());
-    ASSERT_TRUE(parse.Ok()) << parse.errors[0];
-    ASSERT_EQ(parse.song.rows.size(), 5u);
-    EXPECT_EQ(parse.song.tempo, (Tempo{120, 4}));
+    ASSERT_TRUE(parse.Ok()) << parse.errors[0].Text();
+    ASSERT_EQ(parse.value->rows.size(), 5u);
+    EXPECT_EQ(parse.value->tempo, (Tempo{120, 4}));
     // A tempo line that repeats the tempo in force is no change.
-    EXPECT_EQ(parse.song.tempoChanges, (std::vector<TempoChange>{{2, {90, 8}}, {4, {512, 32}}}));
+    EXPECT_EQ(parse.value->tempoChanges, (std::vector<TempoChange>{{2, {90, 8}}, {4, {512, 32}}}));
     const Tempo expected[] = {{120, 4}, {120, 4}, {90, 8}, {90, 8}, {512, 32}, {512, 32}};
-    for (size_t row = 0; row < 6; ++row) EXPECT_EQ(TempoAt(parse.song, row), expected[row]) << row;
+    for (size_t row = 0; row < 6; ++row) EXPECT_EQ(TempoAt(*parse.value, row), expected[row]) << row;
 }
 
 TEST(SongParser, GoodRows) {
@@ -66,22 +66,22 @@ TEST(SongParser, GoodRows) {
     };
     for (const GoodRow& c : cases) {
         SCOPED_TRACE(c.line);
-        SongParse parse = ParseSong(std::string("tempo 120 4\n") + c.line + "\n", "t.song", MachineColumns());
-        ASSERT_TRUE(parse.Ok()) << parse.errors[0];
-        ASSERT_EQ(parse.song.rows.size(), 1u);
+        ReadResult<Song> parse = ParseSong(std::string("tempo 120 4\n") + c.line + "\n", "t.song", MachineColumns());
+        ASSERT_TRUE(parse.Ok()) << parse.errors[0].Text();
+        ASSERT_EQ(parse.value->rows.size(), 1u);
         SongRow expected(16);
         for (auto [column, value] : c.cells) expected[column] = value;
-        EXPECT_EQ(parse.song.rows[0], expected);
+        EXPECT_EQ(parse.value->rows[0], expected);
     }
 }
 
 TEST(SongParser, CommentsAndBlankLinesAreNotRows) {
-    SongParse parse = ParseSong("# demo\n\ntempo 120 4   # moderato\n  \n01\n# between\n\n02\n", "t.song",
+    ReadResult<Song> parse = ParseSong("# demo\n\ntempo 120 4   # moderato\n  \n01\n# between\n\n02\n", "t.song",
                                 MachineColumns());
-    ASSERT_TRUE(parse.Ok()) << parse.errors[0];
-    ASSERT_EQ(parse.song.rows.size(), 2u);
-    EXPECT_EQ(parse.song.rows[1][0], 2);
-    EXPECT_EQ(parse.song.rows[1][1], None());
+    ASSERT_TRUE(parse.Ok()) << parse.errors[0].Text();
+    ASSERT_EQ(parse.value->rows.size(), 2u);
+    EXPECT_EQ(parse.value->rows[1][0], 2);
+    EXPECT_EQ(parse.value->rows[1][1], None());
 }
 
 struct BadSong {
@@ -126,28 +126,28 @@ TEST(SongParser, BadSongsNameFileLineColumnAndWhatWasExpected) {
     };
     for (const BadSong& c : cases) {
         SCOPED_TRACE(c.text);
-        SongParse parse = ParseSong(c.text, "t.song", MachineColumns());
+        ReadResult<Song> parse = ParseSong(c.text, "t.song", MachineColumns());
         ASSERT_FALSE(parse.Ok());
-        EXPECT_EQ(parse.errors[0], c.error);
+        EXPECT_EQ(parse.errors[0].Text(), c.error);
     }
 }
 
 TEST(SongParser, ReportsEveryBadLineAndCapsAFlood) {
-    SongParse two = ParseSong("tempo 120 4\nFF\n01\n01 x\n", "t.song", MachineColumns());
+    ReadResult<Song> two = ParseSong("tempo 120 4\nFF\n01\n01 x\n", "t.song", MachineColumns());
     ASSERT_EQ(two.errors.size(), 2u);
-    EXPECT_EQ(two.errors[1].rfind("t.song:4:4: bad digit 'x'", 0), 0u) << two.errors[1];
+    EXPECT_EQ(two.errors[1].Text().rfind("t.song:4:4: bad digit 'x'", 0), 0u) << two.errors[1].Text();
 
     std::string garbage = "tempo 120 4\n";
     for (int i = 0; i < 100; ++i) garbage += "zz\n";
-    SongParse flood = ParseSong(garbage, "t.song", MachineColumns());
+    ReadResult<Song> flood = ParseSong(garbage, "t.song", MachineColumns());
     ASSERT_EQ(flood.errors.size(), 21u);
-    EXPECT_EQ(flood.errors.back(), "t.song: 81 more errors not shown");  // 100 rows and "no rows"
+    EXPECT_EQ(flood.errors.back().Text(), "t.song: 81 more errors not shown");  // 100 rows and "no rows"
 }
 
 TEST(ModeSpans, CutTheSongWhereModeChanges) {
-    SongParse parse = ParseSong("tempo 120 4\n. 0100\n03\n.\n03\n05\n", "t.song", MachineColumns());
-    ASSERT_TRUE(parse.Ok()) << parse.errors[0];
-    std::vector<ModeSpan> spans = ModeSpans(parse.song);
+    ReadResult<Song> parse = ParseSong("tempo 120 4\n. 0100\n03\n.\n03\n05\n", "t.song", MachineColumns());
+    ASSERT_TRUE(parse.Ok()) << parse.errors[0].Text();
+    std::vector<ModeSpan> spans = ModeSpans(*parse.value);
     ASSERT_EQ(spans.size(), 3u);
     EXPECT_EQ(spans[0].mode, 0);  // before any Mode value: the default
     EXPECT_EQ(spans[0].rowCount, 1u);
@@ -158,9 +158,9 @@ TEST(ModeSpans, CutTheSongWhereModeChanges) {
 }
 
 TEST(SceneTour, KeepsTheFirstRowsOfEveryScene) {
-    SongParse parse = ParseSong("tempo 120 4\n. 0100\n03\n.\n03 0200\n05\n.\n", "t.song", MachineColumns());
-    ASSERT_TRUE(parse.Ok()) << parse.errors[0];
-    Song tour = SceneTour(parse.song, 2);
+    ReadResult<Song> parse = ParseSong("tempo 120 4\n. 0100\n03\n.\n03 0200\n05\n.\n", "t.song", MachineColumns());
+    ASSERT_TRUE(parse.Ok()) << parse.errors[0].Text();
+    Song tour = SceneTour(*parse.value, 2);
     EXPECT_EQ(tour.tempo.beatsPerMinute, 120);
     // Spans of 1, 3 and 2 rows: all of the first, the first two of the others.
     ASSERT_EQ(tour.rows.size(), 5u);
@@ -174,28 +174,28 @@ TEST(SceneTour, KeepsTheFirstRowsOfEveryScene) {
 TEST(SongParser, LoadsFilesAndRefusesMissingOnes) {
     const char path[] = "song-parser-test.song";
     std::ofstream(path, std::ios::binary) << "tempo 90 8\r\n03 0100\r\n";
-    SongParse loaded = LoadSong(path, MachineColumns());
+    ReadResult<Song> loaded = LoadSong(path, MachineColumns());
     std::remove(path);
-    ASSERT_TRUE(loaded.Ok()) << loaded.errors[0];
-    EXPECT_EQ(loaded.song.tempo.ticksPerBeat, 8);
-    EXPECT_EQ(loaded.song.rows[0][1], 0x100);
+    ASSERT_TRUE(loaded.Ok()) << loaded.errors[0].Text();
+    EXPECT_EQ(loaded.value->tempo.ticksPerBeat, 8);
+    EXPECT_EQ(loaded.value->rows[0][1], 0x100);
 
-    SongParse missing = LoadSong("no-such-dir/missing.song", MachineColumns());
+    ReadResult<Song> missing = LoadSong("no-such-dir/missing.song", MachineColumns());
     ASSERT_EQ(missing.errors.size(), 1u);
-    EXPECT_EQ(missing.errors[0].rfind("no-such-dir/missing.song: cannot read the song: ", 0), 0u)
-        << missing.errors[0];
+    EXPECT_EQ(missing.errors[0].Text().rfind("no-such-dir/missing.song: cannot read the song: ", 0), 0u)
+        << missing.errors[0].Text();
 }
 
 TEST(DemoSong, ParsesAndLastsOneToTwoMinutes) {
-    SongParse demo = LoadSong("demo.song", MachineColumns());
-    ASSERT_TRUE(demo.Ok()) << demo.errors[0];
-    double seconds = demo.song.rows.size() * TickSeconds(demo.song.tempo);
+    ReadResult<Song> demo = LoadSong("demo.song", MachineColumns());
+    ASSERT_TRUE(demo.Ok()) << demo.errors[0].Text();
+    double seconds = demo.value->rows.size() * TickSeconds(demo.value->tempo);
     EXPECT_GE(seconds, 60);
     EXPECT_LE(seconds, 120);
     std::vector<int32_t> modes;
-    for (const ModeSpan& span : ModeSpans(demo.song)) {
+    for (const ModeSpan& span : ModeSpans(*demo.value)) {
         modes.push_back(span.mode);
-        EXPECT_GE(span.rowCount * TickSeconds(demo.song.tempo), 4) << "mode " << span.mode << " long enough to see";
+        EXPECT_GE(span.rowCount * TickSeconds(demo.value->tempo), 4) << "mode " << span.mode << " long enough to see";
     }
     EXPECT_EQ(modes, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 0})) << "every scene in turn";
 }

@@ -51,26 +51,26 @@ TEST(SongWriter, ParseWriteParseGivesTheSameSong) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        SongParse original = ParseSong(text, "original.song", MachineColumns());
-        ASSERT_TRUE(original.Ok()) << original.errors[0];
+        ReadResult<Song> original = ParseSong(text, "original.song", MachineColumns());
+        ASSERT_TRUE(original.Ok()) << original.errors[0].Text();
         ScratchFile file("song-writer-test.song");
         std::string error;
-        ASSERT_TRUE(WriteSong(file.path, original.song, MachineColumns(), {}, error)) << error;
-        SongParse again = LoadSong(file.path, MachineColumns());
-        ASSERT_TRUE(again.Ok()) << again.errors[0];
-        ExpectSameSong(original.song, again.song);
+        ASSERT_TRUE(WriteSong(file.path, *original.value, MachineColumns(), {}, error)) << error;
+        ReadResult<Song> again = LoadSong(file.path, MachineColumns());
+        ASSERT_TRUE(again.Ok()) << again.errors[0].Text();
+        ExpectSameSong(*original.value, *again.value);
     }
 }
 
 TEST(SongWriter, TheDemoSongSurvivesARoundTrip) {
-    SongParse demo = LoadSong("demo.song", MachineColumns());
-    ASSERT_TRUE(demo.Ok()) << demo.errors[0];
+    ReadResult<Song> demo = LoadSong("demo.song", MachineColumns());
+    ASSERT_TRUE(demo.Ok()) << demo.errors[0].Text();
     ScratchFile file("song-writer-test.song");
     std::string error;
-    ASSERT_TRUE(WriteSong(file.path, demo.song, MachineColumns(), {"the demo"}, error)) << error;
-    SongParse again = LoadSong(file.path, MachineColumns());
-    ASSERT_TRUE(again.Ok()) << again.errors[0];
-    ExpectSameSong(demo.song, again.song);
+    ASSERT_TRUE(WriteSong(file.path, *demo.value, MachineColumns(), {"the demo"}, error)) << error;
+    ReadResult<Song> again = LoadSong(file.path, MachineColumns());
+    ASSERT_TRUE(again.Ok()) << again.errors[0].Text();
+    ExpectSameSong(*demo.value, *again.value);
 }
 
 TEST(SongWriter, EveryRowIsInTheFileOnceWritten) {
@@ -85,16 +85,16 @@ TEST(SongWriter, EveryRowIsInTheFileOnceWritten) {
     writer.ChangeTempo({140, 4});
     writer.ChangeTempo({150, 6});  // only the last change before a row counts
     // While the writer is still open, the file already holds a whole song.
-    SongParse sofar = LoadSong(file.path, MachineColumns());
-    ASSERT_TRUE(sofar.Ok()) << sofar.errors[0];
-    EXPECT_EQ(sofar.song.rows.size(), 2u);
-    EXPECT_TRUE(sofar.song.tempoChanges.empty()) << "the pending tempo waits for its row";
+    ReadResult<Song> sofar = LoadSong(file.path, MachineColumns());
+    ASSERT_TRUE(sofar.Ok()) << sofar.errors[0].Text();
+    EXPECT_EQ(sofar.value->rows.size(), 2u);
+    EXPECT_TRUE(sofar.value->tempoChanges.empty()) << "the pending tempo waits for its row";
     ASSERT_TRUE(writer.WriteRow(Row({{9, 1}}), error)) << error;
-    SongParse three = LoadSong(file.path, MachineColumns());
-    ASSERT_TRUE(three.Ok()) << three.errors[0];
-    ASSERT_EQ(three.song.rows.size(), 3u);
-    EXPECT_EQ(three.song.rows[1][0], 5);
-    EXPECT_EQ(three.song.tempoChanges, (std::vector<TempoChange>{{2, {150, 6}}}));
+    ReadResult<Song> three = LoadSong(file.path, MachineColumns());
+    ASSERT_TRUE(three.Ok()) << three.errors[0].Text();
+    ASSERT_EQ(three.value->rows.size(), 3u);
+    EXPECT_EQ(three.value->rows[1][0], 5);
+    EXPECT_EQ(three.value->tempoChanges, (std::vector<TempoChange>{{2, {150, 6}}}));
     EXPECT_EQ(writer.RowsWritten(), 3u);
     EXPECT_TRUE(writer.Close(error)) << error;
     EXPECT_FALSE(writer.IsOpen());
@@ -133,9 +133,9 @@ TEST(SongWriter, RefusesValuesTheFormatCannotHold) {
         EXPECT_EQ(error, errors[i]);
         ASSERT_TRUE(writer.Close(error)) << error;
         // Nothing of the refused row reached the file.
-        SongParse kept = LoadSong(file.path, MachineColumns());
-        ASSERT_TRUE(kept.Ok()) << kept.errors[0];
-        EXPECT_EQ(kept.song.rows.size(), 1u);
+        ReadResult<Song> kept = LoadSong(file.path, MachineColumns());
+        ASSERT_TRUE(kept.Ok()) << kept.errors[0].Text();
+        EXPECT_EQ(kept.value->rows.size(), 1u);
     }
 }
 

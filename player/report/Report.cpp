@@ -1,0 +1,39 @@
+#include "player/report/Report.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace player {
+namespace {
+
+constexpr char kProgram[] = "glintwheel-host";
+
+}  // namespace
+
+void Report(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
+
+void ReportNote(const std::string& line) { Report("note: " + line); }
+
+void ReportReadErrors(const std::vector<ReadError>& errors) {
+    for (const ReadError& error : errors) std::fprintf(stderr, "%s\n", error.Text().c_str());
+}
+
+ExitCode Fail(const std::string& message, ExitCode code) {
+    Report(message);
+    return code;
+}
+
+std::string Win32ErrorText(unsigned long code) {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = text ? text : "";
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    std::string number = "(error " + std::to_string(code) + ")";
+    return message.empty() ? number : message + " " + number;
+}
+
+}  // namespace player

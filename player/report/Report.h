@@ -1,0 +1,37 @@
+// How the player tells the user what went wrong: every message on stderr
+// under the program's name, the system's own text for a Win32 failure, and
+// the exit codes the README promises. The machine's own message boxes are
+// the DLL's and stay there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "player/report/ReadResult.h"
+
+namespace player {
+
+// The exit codes, as --help and the README list them.
+enum class ExitCode {
+    Done = 0,
+    Failure = 1,         // the machine, a window, a file that cannot be written
+    BadCommandLine = 2,  // an option the player cannot take
+    BrokenSong = 3,      // a song that cannot be read, or a host song without a part to play
+};
+
+// "glintwheel-host: " and `line` on stderr.
+void Report(const std::string& line);
+// "glintwheel-host: note: " and `line` on stderr: something skipped or assumed.
+void ReportNote(const std::string& line);
+// A reader's errors on stderr, one line each, led by where each was found
+// ("song.song:3:7: ..."), the way a compiler shows them.
+void ReportReadErrors(const std::vector<ReadError>& errors);
+
+// Reports `message` and gives `code`, for `return Fail(...)` out of a run.
+ExitCode Fail(const std::string& message, ExitCode code = ExitCode::Failure);
+
+// The system's text for a Win32 error code and the code itself:
+// "Access is denied. (error 5)".
+std::string Win32ErrorText(unsigned long code);
+
+}  // namespace player
