@@ -14,6 +14,10 @@ add_library(glintwheel_player_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/capture/ContactSheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stats/TimingStats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stats/ProgressLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound/WavReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound/SoundAnalysis.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound/OnsetDetector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound/BeatTracker.cpp
 )
 target_link_libraries(glintwheel_player_units PUBLIC glintwheel_host gdi32 user32)
 # Debian's libstb-dev: header-only C code, outside the cross compiler's search
@@ -23,6 +27,12 @@ if(NOT GLINTWHEEL_STB_DIR)
   message(FATAL_ERROR "stb_image_write.h not found: install Debian's libstb-dev")
 endif()
 target_include_directories(glintwheel_player_units SYSTEM PUBLIC ${GLINTWHEEL_STB_DIR})
+# Debian's libeigen3-dev: the header-only FFT of the sound analysis, the same way.
+find_path(GLINTWHEEL_EIGEN_DIR unsupported/Eigen/FFT PATHS /usr/include/eigen3 NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT GLINTWHEEL_EIGEN_DIR)
+  message(FATAL_ERROR "unsupported/Eigen/FFT not found: install Debian's libeigen3-dev")
+endif()
+target_include_directories(glintwheel_player_units SYSTEM PUBLIC ${GLINTWHEEL_EIGEN_DIR})
 
 # The demo song goes into the installable tree beside the player.
 add_custom_command(

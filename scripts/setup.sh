@@ -13,6 +13,7 @@ packages=(
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386   # Mesa's software OpenGL
   googletest                 # sources, built with the cross toolchain
   libstb-dev                 # stb_image_write for the player's PNG frames
+  libeigen3-dev              # the header-only FFT of the sound analysis
   python3                    # generates the bundled bitmaps at build time
   ffmpeg                     # encodes rendered songs into videos (scripts/render.sh)
   zip unzip

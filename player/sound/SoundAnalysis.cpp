@@ -1,0 +1,171 @@
+#include "player/sound/SoundAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include <unsupported/Eigen/FFT>
+
+#include "player/sound/BeatTracker.h"
+#include "player/sound/OnsetDetector.h"
+
+namespace player::sound {
+namespace {
+
+// About 23 ms of sound a window (1024 samples at 44.1 and 48 kHz), a hop a
+// quarter of it.
+constexpr double kWindowSeconds = 0.023;
+constexpr int kHopsAWindow = 4;
+constexpr double kPi = 3.14159265358979323846;
+// The bands' edges in Hz.
+constexpr double kLowest = 20, kBassTop = 250, kMidTop = 4000, kTrebleTop = 16000;
+// The levels' smoothing: how fast they rise and fall.
+constexpr double kAttackSeconds = 0.01, kReleaseSeconds = 0.25;
+// The adaptive gain: each level is divided by its loudest lately, which
+// follows a rise at once and falls by e in this time.
+constexpr double kGainFallSeconds = 10;
+// A band's gain never lifts it above this much below the whole signal's
+// loudest, so a band the sound hardly has stays low.
+constexpr double kBandFloor = 0.03;  // -30 dB
+constexpr double kQuietest = 1e-4;   // -80 dB of full scale: quieter is silence
+
+// The window's length in samples: the power of two nearest kWindowSeconds.
+size_t WindowLength(int sampleRate) {
+    double exponent = std::round(std::log2(sampleRate * kWindowSeconds));
+    return size_t{1} << static_cast<int>(exponent);
+}
+
+// One level: adaptive gain, then fast attack and slow release.
+class Level {
+public:
+    Level(double hopSeconds)
+        : fall_(std::exp(-hopSeconds / kGainFallSeconds)),
+          attack_(1 - std::exp(-hopSeconds / kAttackSeconds)),
+          release_(1 - std::exp(-hopSeconds / kReleaseSeconds)) {}
+
+    // `amplitude` an RMS; `floor` the least the gain divides by.
+    float Take(double amplitude, double floor) {
+        smoothed_ += (amplitude - smoothed_) * (amplitude > smoothed_ ? attack_ : release_);
+        loudest_ = std::max(smoothed_, loudest_ * fall_);
+        return static_cast<float>(std::min(1.0, smoothed_ / std::max({loudest_, floor, kQuietest})));
+    }
+    double Loudest() const { return loudest_; }
+
+private:
+    double fall_, attack_, release_;
+    double smoothed_ = 0, loudest_ = 0;
+};
+
+}  // namespace
+
+SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
+    if (sound.sampleRate <= 0 || sound.channels <= 0) return;
+    const size_t window = WindowLength(sound.sampleRate);
+    const size_t hop = window / kHopsAWindow;
+    hopSeconds_ = static_cast<double>(hop) / sound.sampleRate;
+    const size_t frames = sound.Frames();
+    const size_t channels = static_cast<size_t>(sound.channels);
+
+    std::vector<float> hann(window);
+    double windowPower = 0, windowSum = 0;
+    for (size_t i = 0; i < window; ++i) {
+        hann[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / window));
+        windowPower += hann[i] * hann[i];
+        windowSum += hann[i];
+    }
+    // Bins k cover k x binHz; a band is the bins from its lower edge up to below its upper one.
+    const size_t bins = window / 2 + 1;
+    const double binHz = static_cast<double>(sound.sampleRate) / window;
+    auto bin = [&](double hz) { return std::min(bins, static_cast<size_t>(std::ceil(hz / binHz))); };
+    const size_t edges[] = {bin(kLowest), bin(kBassTop), bin(kMidTop), bin(kTrebleTop)};
+    // A bin's power to a band's mean square: Parseval over both halves of the spectrum.
+    const double toMeanSquare = 2.0 / (window * windowPower);
+    const float toMagnitude = static_cast<float>(2 / windowSum);  // a full-scale sine's peak: 1
+
+    Eigen::FFT<float> fft;
+    fft.SetFlag(Eigen::FFT<float>::HalfSpectrum);
+    std::vector<float> mono(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        float sum = 0;
+        for (size_t c = 0; c < channels; ++c) sum += sound.samples[f * channels + c];
+        mono[f] = sum / channels;
+    }
+    std::vector<float> windowed(window);
+    std::vector<std::complex<float>> spectrum;
+    std::vector<float> magnitudes(bins - edges[0]);
+    Level level(hopSeconds_), bass(hopSeconds_), mid(hopSeconds_), treble(hopSeconds_);
+    OnsetDetector onsets(magnitudes.size(), hopSeconds_);
+    BeatTracker beats(hopSeconds_);
+
+    hops_.resize(frames / hop);
+    for (size_t n = 0; n < hops_.size(); ++n) {
+        // The window ends where the hop does; before the sound's start it hears silence.
+        const size_t end = (n + 1) * hop;
+        for (size_t i = 0; i < window; ++i) windowed[i] = end + i >= window ? mono[end + i - window] * hann[i] : 0;
+        fft.fwd(spectrum, windowed);
+        double bandPower[3] = {0, 0, 0};
+        for (size_t k = edges[0]; k < bins; ++k) {
+            float power = std::norm(spectrum[k]);
+            magnitudes[k - edges[0]] = std::sqrt(power) * toMagnitude;
+            for (int band = 0; band < 3; ++band)
+                if (k >= edges[band] && k < edges[band + 1]) bandPower[band] += power;
+        }
+        double wholePower = bandPower[0] + bandPower[1] + bandPower[2];
+        for (size_t k = edges[3]; k < bins; ++k) wholePower += std::norm(spectrum[k]);
+
+        Hop& out = hops_[n];
+        out.level = level.Take(std::sqrt(wholePower * toMeanSquare), 0);
+        double bandFloor = level.Loudest() * kBandFloor;
+        out.bass = bass.Take(std::sqrt(bandPower[0] * toMeanSquare), bandFloor);
+        out.mid = mid.Take(std::sqrt(bandPower[1] * toMeanSquare), bandFloor);
+        out.treble = treble.Take(std::sqrt(bandPower[2] * toMeanSquare), bandFloor);
+        out.onset = onsets.Take(magnitudes);
+        out.beat = beats.Take(onsets.Strength());
+        out.tempo = static_cast<float>(beats.BeatsPerMinute());
+    }
+}
+
+size_t SoundAnalysis::HopsEndedBy(double seconds) const {
+    if (seconds < 0 || hopSeconds_ <= 0) return 0;
+    // Tick and hop moments are sums and products of fractions; one within a
+    // nanosecond of a hop's end counts as at it.
+    double hops = std::floor(seconds / hopSeconds_ + 1e-9 / hopSeconds_);
+    return hops >= static_cast<double>(hops_.size()) + 1 ? hops_.size() + 1 : static_cast<size_t>(hops);
+}
+
+SoundFeatures SoundAnalysis::Between(double previousSeconds, double seconds) const {
+    SoundFeatures features;
+    size_t ended = HopsEndedBy(seconds);
+    if (ended == 0 || ended > hops_.size()) return features;
+    const Hop& last = hops_[ended - 1];
+    features.level = last.level;
+    features.bass = last.bass;
+    features.mid = last.mid;
+    features.treble = last.treble;
+    for (size_t n = HopsEndedBy(previousSeconds); n < ended; ++n) {
+        features.onset = features.onset || hops_[n].onset;
+        features.beat = features.beat || hops_[n].beat;
+    }
+    return features;
+}
+
+std::vector<double> SoundAnalysis::OnsetSeconds() const {
+    std::vector<double> seconds;
+    for (size_t n = 0; n < hops_.size(); ++n)
+        if (hops_[n].onset) seconds.push_back((n + 1) * hopSeconds_);
+    return seconds;
+}
+
+std::vector<double> SoundAnalysis::BeatSeconds() const {
+    std::vector<double> seconds;
+    for (size_t n = 0; n < hops_.size(); ++n)
+        if (hops_[n].beat) seconds.push_back((n + 1) * hopSeconds_);
+    return seconds;
+}
+
+double SoundAnalysis::TempoAt(double seconds) const {
+    size_t ended = std::min(HopsEndedBy(seconds), hops_.size());
+    return ended > 0 ? hops_[ended - 1].tempo : 0;
+}
+
+}  // namespace player::sound
