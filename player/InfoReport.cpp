@@ -8,9 +8,9 @@ namespace {
 
 const char* TypeName(int32_t type) {
     switch (type) {
-        case 1: return "switch";
-        case 2: return "byte";
-        case 3: return "word";
+        case host::kSwitchType: return "switch";
+        case host::kByteType: return "byte";
+        case host::kWordType: return "word";
         default: return "?";
     }
 }

@@ -315,8 +315,7 @@ bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::
             error = "the machine has no parameter " + setting.name;
             return false;
         }
-        int32_t largest = description.parameters[index]->type == 3 ? 0xFFFF : 0xFF;  // a word or a byte
-        if (setting.value > largest) {
+        if (setting.value > host::LargestValue(description.parameters[index]->type)) {
             error = setting.name + "=" + std::to_string(setting.value) + " does not fit the parameter";
             return false;
         }

@@ -99,6 +99,18 @@ TEST_F(ContractTest, ParameterRecordsMatchTheDescriptionTable) {
     }
 }
 
+// The host side's value widths are the ones the machine packs its block with.
+TEST_F(ContractTest, ValueWidthsOfTheTypesFillTheTwentyByteBlock) {
+    const host::MachineDescription& info = library.Description();
+    int bytes = 0;
+    for (int i = 0; i < info.numGlobalParameters; ++i) {
+        const host::ParameterRecord& p = *info.parameters[i];
+        bytes += host::ValueBytes(p.type);
+        EXPECT_EQ(p.noValue, host::LargestValue(p.type)) << p.name << ": the no-value mark tops its width";
+    }
+    EXPECT_EQ(bytes, 20);
+}
+
 TEST_F(ContractTest, MachineLayoutAimsGlobalsAtItsOwnBlock) {
     HostedMachine machine(library, callbacks);
     ASSERT_TRUE(machine.Created());

@@ -11,8 +11,19 @@
 
 namespace host {
 
+// A parameter's type, and with it the width of its value wherever values are
+// packed: in a machine's GlobalValues block and in a host song's rows.
+enum ParameterType : int32_t { kSwitchType = 1, kByteType = 2, kWordType = 3 };
+
+// Bytes of a value of `type`: two for a word, one for the others.
+constexpr int ValueBytes(int32_t type) { return type == kWordType ? 2 : 1; }
+// The largest value that fits a field of `type`'s width, no-value mark included.
+constexpr int32_t LargestValue(int32_t type) { return (1 << (8 * ValueBytes(type))) - 1; }
+// Hexadecimal digits the host shows a value of `type` in: 1 switch, 2 byte, 4 word.
+constexpr int HexDigits(int32_t type) { return type == kSwitchType ? 1 : 2 * ValueBytes(type); }
+
 struct ParameterRecord {
-    int32_t type;  // 1 switch, 2 byte, 3 word
+    int32_t type;  // a ParameterType
     const char* name;
     const char* description;
     int32_t minValue;

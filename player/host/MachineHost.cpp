@@ -38,7 +38,6 @@ bool IsI386Image(const std::string& path, std::string& error) {
     return true;
 }
 
-int WidthOf(int32_t type) { return type == 3 ? 2 : 1; }
 
 }  // namespace
 
@@ -89,7 +88,7 @@ HostedMachine::HostedMachine(const MachineLibrary& library, HostCallbacks& callb
     size_t offset = 0;
     for (int i = 0; i < description.numGlobalParameters; ++i) {
         offsets_.push_back(offset);
-        offset += WidthOf(description.parameters[i]->type);
+        offset += ValueBytes(description.parameters[i]->type);
     }
 }
 
@@ -110,13 +109,13 @@ void HostedMachine::SetParameter(int index, int32_t value) {
     const ParameterRecord& parameter = *library_.Description().parameters[index];
     uint8_t* field = Globals() + offsets_[index];
     field[0] = static_cast<uint8_t>(value);
-    if (WidthOf(parameter.type) == 2) field[1] = static_cast<uint8_t>(value >> 8);
+    if (ValueBytes(parameter.type) == 2) field[1] = static_cast<uint8_t>(value >> 8);
 }
 
 int32_t HostedMachine::Parameter(int index) const {
     const ParameterRecord& parameter = *library_.Description().parameters[index];
     const uint8_t* field = Globals() + offsets_[index];
-    return WidthOf(parameter.type) == 2 ? field[0] | field[1] << 8 : field[0];
+    return ValueBytes(parameter.type) == 2 ? field[0] | field[1] << 8 : field[0];
 }
 
 void HostedMachine::ClearParameters() {

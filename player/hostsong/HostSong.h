@@ -15,14 +15,17 @@
 
 namespace player::hostsong {
 
-// A parameter as the song itself describes it; types 0 note, 1 switch,
-// 2 byte, 3 word.
+// A parameter as the song itself describes it: a host::ParameterType, or
+// kNoteType, which only instruments have and which is one byte wide.
 struct Parameter {
     int type = 0;
     std::string name;
     int32_t minValue = 0, maxValue = 0, noValue = 0, flags = 0, defaultValue = 0;
 };
-constexpr int kNoteType = 0, kSwitchType = 1, kByteType = 2, kWordType = 3;
+constexpr int kNoteType = 0;
+using host::kByteType;
+using host::kSwitchType;
+using host::kWordType;
 
 struct Pattern {
     std::string name;

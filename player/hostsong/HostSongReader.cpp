@@ -111,11 +111,9 @@ struct DirectoryEntry {
     uint32_t offset, size;
 };
 
-int WidthOf(int type) { return type == kWordType ? 2 : 1; }
-
 size_t RowBytes(const std::vector<Parameter>& parameters) {
     size_t bytes = 0;
-    for (const Parameter& parameter : parameters) bytes += WidthOf(parameter.type);
+    for (const Parameter& parameter : parameters) bytes += host::ValueBytes(parameter.type);
     return bytes;
 }
 
@@ -281,7 +279,7 @@ private:
             machine.trackParameters = layout.tracks;
             for (const Parameter& parameter : machine.globals) {
                 std::string value = "the saved " + Quoted(parameter.name) + " of " + what;
-                machine.savedGlobals.push_back(static_cast<int32_t>(mach.Value(WidthOf(parameter.type), value)));
+                machine.savedGlobals.push_back(static_cast<int32_t>(mach.Value(host::ValueBytes(parameter.type), value)));
             }
             uint32_t tracks = mach.Word("the track count of " + what);
             size_t trackBytes = RowBytes(machine.trackParameters);
@@ -359,7 +357,7 @@ private:
                 for (size_t row = 0; row < pattern.rows; ++row) {
                     for (const Parameter& parameter : machine.globals)
                         pattern.globalCells.push_back(
-                            static_cast<int32_t>(patt.Value(WidthOf(parameter.type), "a row of " + which)));
+                            static_cast<int32_t>(patt.Value(host::ValueBytes(parameter.type), "a row of " + which)));
                 }
                 patt.Skip(pattern.rows * tracks * trackBytes, "the track rows of " + which);
                 patterns.back().push_back(std::move(pattern));

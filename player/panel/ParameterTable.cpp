@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kFirstControlId = 1000;
 constexpr int kFirstValueId = 1100;
-constexpr int32_t kSwitchType = 1;
 
 int BackgroundChannel(const std::string& name) {
     const char* const channels[] = {"Red", "Green", "Blue"};
@@ -30,11 +29,11 @@ std::vector<PanelRow> PanelRowsOf(const host::MachineDescription& description) {
         row.index = i;
         row.name = parameter.name;
         row.description = parameter.description;
-        row.kind = parameter.type == kSwitchType ? ControlKind::Trigger
+        row.kind = parameter.type == host::kSwitchType ? ControlKind::Trigger
                    : row.name == "Mode"          ? ControlKind::SceneList
                                                  : ControlKind::Slider;
         // A switch's bounds are -1 (no range): it is off or on.
-        row.minValue = parameter.type == kSwitchType ? 0 : parameter.minValue;
+        row.minValue = parameter.type == host::kSwitchType ? 0 : parameter.minValue;
         row.maxValue = columns[i].maxValue;
         row.defaultValue = parameter.defaultValue;
         row.noValue = parameter.noValue;

@@ -209,11 +209,9 @@ std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& descriptio
     std::vector<SongColumn> columns;
     for (int i = 0; i < description.numGlobalParameters; ++i) {
         const host::ParameterRecord& parameter = *description.parameters[i];
-        switch (parameter.type) {
-            case 1: columns.push_back({parameter.name, 1, 1}); break;  // a switch is off (0) or on (1)
-            case 3: columns.push_back({parameter.name, 4, parameter.maxValue}); break;
-            default: columns.push_back({parameter.name, 2, parameter.maxValue}); break;
-        }
+        // A switch is off (0) or on (1).
+        int32_t maxValue = parameter.type == host::kSwitchType ? 1 : parameter.maxValue;
+        columns.push_back({parameter.name, host::HexDigits(parameter.type), maxValue});
     }
     return columns;
 }

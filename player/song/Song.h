@@ -17,7 +17,7 @@ namespace player {
 // One column of a song: what the machine's description says of its parameter.
 struct SongColumn {
     std::string name;
-    int digits;        // hexadecimal digits the host shows: 1 switch, 2 byte, 4 word
+    int digits;        // hexadecimal digits the host shows (host::HexDigits)
     int32_t maxValue;  // the largest value a cell may hold
 };
 

@@ -66,7 +66,7 @@ std::vector<uint8_t> GlintwheelRow(std::initializer_list<std::pair<int, int>> ce
         for (auto [index, given] : cells) {
             if (index == static_cast<int>(i)) value = static_cast<uint32_t>(given);
         }
-        Put(row, value, layout[i].type == hostsong::kWordType ? 2 : 1);
+        Put(row, value, host::ValueBytes(layout[i].type));
     }
     return row;
 }

@@ -116,7 +116,7 @@ TEST(HostSongReader, ReadsTheRealSongsLayoutsStatesPatternsAndSequence) {
 Song PartWithOwnColumns(const HostSong& song, size_t machine) {
     std::vector<SongColumn> columns;
     for (const Parameter& parameter : song.machines[machine].globals)
-        columns.push_back({parameter.name, parameter.type == kWordType ? 4 : 2, 0xFFFF});
+        columns.push_back({parameter.name, host::HexDigits(parameter.type), 0xFFFF});
     ReadResult<Song> part = PartOf(song, machine, columns);
     EXPECT_TRUE(part.Ok()) << part.ErrorText();
     return *part.value;
