@@ -8,13 +8,14 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 set(GLINTWHEEL_BMPSUITE_DIR ${CMAKE_SOURCE_DIR}/testdata/bmpsuite)
 
 # glintwheel_add_test(NAME SOURCES src... [LIBRARIES lib...] [SERIAL])
-# The test runs in the tests' copy of the dist tree, as the host runs the
-# machine, and writes only there or into a temporary folder. SERIAL tests
-# use the shared X display's focus and foreground window, so they run alone.
+# The test links the tests' support library (testsupport/). It runs in the
+# tests' copy of the dist tree, as the host runs the machine, and writes only
+# there or into a temporary folder. SERIAL tests use the shared X display's
+# focus and foreground window, so they run alone.
 function(glintwheel_add_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBRARIES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} glintwheel_test_support GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${GLINTWHEEL_TEST_DIST_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(ARG_SERIAL)

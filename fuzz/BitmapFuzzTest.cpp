@@ -20,8 +20,8 @@
 #include "fuzz/BitmapMutator.h"
 #include "fuzz/FuzzRunner.h"
 #include "scenes/BitmapTexture.h"
-#include "scenes/tests/BitmapFixtures.h"
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/Files.h"
+#include "testsupport/GlTestContext.h"
 
 namespace {
 

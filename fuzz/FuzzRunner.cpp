@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "scenes/tests/BitmapFixtures.h"
+#include "testsupport/Files.h"
 
 namespace fuzz {
 namespace {

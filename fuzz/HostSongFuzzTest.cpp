@@ -18,8 +18,8 @@
 #include "player/hostsong/HostPart.h"
 #include "player/hostsong/HostSongList.h"
 #include "player/hostsong/SongFile.h"
-#include "player/tests/HostSongMaker.h"
-#include "scenes/tests/BitmapFixtures.h"
+#include "testsupport/Files.h"
+#include "testsupport/HostSongMaker.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/tests/DisplayTestSupport.h"
+#include "testsupport/WindowTestSupport.h"
 
 namespace soak {
 namespace {

@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "display/tests/DisplayTestSupport.h"
 #include "player/host/MachineHost.h"
 #include "soak/BoxUser.h"
 #include "soak/RandomTicks.h"
 #include "soak/SwapCounter.h"
 #include "soak/Watchdog.h"
+#include "testsupport/WindowTestSupport.h"
 
 namespace {
 
@@ -515,9 +515,7 @@ TEST(Soak, StaysAliveDrawsAndKeepsItsMemoryUnderRandomUse) {
     std::string error;
     ASSERT_TRUE(library->Load("Gear/Generators/Glintwheel.dll", error)) << error;
     ASSERT_TRUE(soak::CountSwapBuffers(library->Module()));
-    HWND hostWindow = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 100,
-                                      nullptr, nullptr, nullptr, nullptr);
-    SetForegroundWindow(hostWindow);
+    HWND hostWindow = OpenHostWindow();
     const SoakSettings settings = SettingsFromEnvironment();
     {
         Soak soak(*library, settings);

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "display/tests/DisplayTestSupport.h"
 #include "player/host/MachineHost.h"
+#include "testsupport/WindowTestSupport.h"
 
 namespace {
 
@@ -36,11 +36,7 @@ protected:
     }
     // The library stays loaded: its window class procedure must outlive every window.
 
-    void SetUp() override {
-        host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 100, nullptr,
-                               nullptr, nullptr, nullptr);
-        SetForegroundWindow(host);
-    }
+    void SetUp() override { host = OpenHostWindow(); }
 
     void TearDown() override {
         if (HWND window = DisplayWindow()) SendMessageA(window, WM_CLOSE, 0, 0);

@@ -14,10 +14,10 @@
 #include "display/DisplaySettings.h"
 #include "display/DisplayWindow.h"
 #include "display/WindowProc.h"
-#include "display/tests/DisplayTestSupport.h"
 #include "handoff/FrameLock.h"
 #include "machine/Machine.h"
 #include "scenes/SpinningShapesScene.h"
+#include "testsupport/WindowTestSupport.h"
 
 namespace {
 
@@ -101,10 +101,7 @@ struct QuestionUser {
 class DisplayWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The host's window: the foreground window that will own the display.
-        host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 100, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
-        SetForegroundWindow(host);
+        host = OpenHostWindow();
         machine = CreateMachine();
         machine->InitMachine(0);
         TickColour(*machine, 0, 0, 0);

@@ -8,7 +8,7 @@
 #include <stb_image.h>
 
 #include "player/capture/Capture.h"
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/GlTestContext.h"
 
 namespace player {
 namespace {

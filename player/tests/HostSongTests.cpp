@@ -11,9 +11,9 @@
 #include "player/hostsong/HostSongList.h"
 #include "player/hostsong/SongFile.h"
 #include "player/song/SongWriter.h"
-#include "player/tests/HostSongMaker.h"
 #include "player/tests/MachineColumns.h"
-#include "player/tests/ScratchFile.h"
+#include "testsupport/Files.h"
+#include "testsupport/HostSongMaker.h"
 
 namespace player {
 namespace {
@@ -39,7 +39,7 @@ HostSong ReadGood(const std::vector<uint8_t>& bytes) {
     return *read.value;
 }
 
-std::vector<uint8_t> RealSong(const char* name) { return ReadBytes(kSongs + "/" + name); }
+std::vector<uint8_t> RealSong(const char* name) { return ReadFileBytes(kSongs + "/" + name); }
 
 TEST(HostSongReader, ListsTheRealSongsAsSaved) {
     const std::string header =
@@ -331,7 +331,7 @@ TEST(HostSongPart, FollowsTheMastersTempoChanges) {
 TEST(SongFile, TellsTheKindsApartByTheirMarkWhateverTheirName) {
     ScratchFile own("host-song-test.bmx"), host("host-song-test.song");
     std::ofstream(own.path, std::ios::binary) << "tempo 120 4\n01\n";
-    WriteBytes(host.path, AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
+    WriteFileBytes(host.path, AddToSong(RealSong("buzz1.bmx"), TwoInstances(), OwnLayout()));
     ReadResult<Song> ownLoad = LoadSongFile(own.path, "", *BuiltDescription());
     ASSERT_TRUE(ownLoad.Ok()) << ownLoad.errors[0].Text();
     EXPECT_EQ(ownLoad.value->rows.size(), 1u);

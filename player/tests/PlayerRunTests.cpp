@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "player/host/MachineHost.h"
-#include "player/tests/HostSongMaker.h"
+#include "testsupport/Files.h"
+#include "testsupport/HostSongMaker.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -418,8 +419,8 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     additions.instances = {glint, blue};
     const std::string songs = GLINTWHEEL_BMX_DIR;
     RemovedAtEnd made{{"run-test.bmx", "run-test-other.bmx", "run-test.song", "run-test-render"}};
-    player::WriteBytes("run-test.bmx", player::AddToSong(player::ReadBytes(songs + "/buzz1.bmx"), additions, layout));
-    player::WriteBytes("run-test-other.bmx", player::ReadBytes(songs + "/buzz2.bmx"));
+    WriteFileBytes("run-test.bmx", player::AddToSong(ReadFileBytes(songs + "/buzz1.bmx"), additions, layout));
+    WriteFileBytes("run-test-other.bmx", ReadFileBytes(songs + "/buzz2.bmx"));
 
     PlayerRun list("--song run-test.bmx --list", "player-errors.txt");
     ASSERT_TRUE(list.started);

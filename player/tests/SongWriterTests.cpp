@@ -6,7 +6,7 @@
 
 #include "player/song/SongWriter.h"
 #include "player/tests/MachineColumns.h"
-#include "player/tests/ScratchFile.h"
+#include "testsupport/Files.h"
 
 namespace player {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "scenes/BitmapTexture.h"
 #include "scenes/Scene.h"
-#include "scenes/tests/BitmapFixtures.h"
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/BitmapFixtures.h"
+#include "testsupport/GlTestContext.h"
 
 namespace {
 

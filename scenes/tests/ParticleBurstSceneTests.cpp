@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "scenes/ParticleBurstScene.h"
-#include "scenes/tests/GlTestContext.h"
-#include "scenes/tests/ScenePicture.h"
+#include "testsupport/GlTestContext.h"
+#include "testsupport/ScenePicture.h"
 
 struct Particle {
     float x, y, angle, speed, r, g, b, distance;

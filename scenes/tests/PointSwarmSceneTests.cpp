@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "scenes/PointSwarmScene.h"
-#include "scenes/tests/GlTestContext.h"
-#include "scenes/tests/ScenePicture.h"
+#include "testsupport/GlTestContext.h"
+#include "testsupport/ScenePicture.h"
 
 struct SwarmPoint {
     float x, y, r, g, b;

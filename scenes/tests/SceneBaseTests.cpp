@@ -6,7 +6,7 @@
 
 #include "scenes/BlankScene.h"
 #include "scenes/Scene.h"
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/GlTestContext.h"
 
 namespace {
 

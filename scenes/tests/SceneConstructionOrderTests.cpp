@@ -19,7 +19,7 @@
 #include "scenes/StarFieldScene.h"
 #include "scenes/TexturedCubeScene.h"
 #include "scenes/WavingFlagScene.h"
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/GlTestContext.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "scenes/SpinningShapesScene.h"
-#include "scenes/tests/GlTestContext.h"
-#include "scenes/tests/ScenePicture.h"
+#include "testsupport/GlTestContext.h"
+#include "testsupport/ScenePicture.h"
 
 struct SpinningShapesScenePeer {
     static float TriangleAngle(const SpinningShapesScene& scene) { return scene.triangleAngle; }

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "scenes/StarFieldScene.h"
-#include "scenes/tests/BitmapFixtures.h"
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/BitmapFixtures.h"
+#include "testsupport/GlTestContext.h"
 
 struct StarFieldScenePeer {
     using Star = StarFieldScene::Star;

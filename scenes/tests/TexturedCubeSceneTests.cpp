@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "scenes/TexturedCubeScene.h"
-#include "scenes/tests/BitmapFixtures.h"
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/BitmapFixtures.h"
+#include "testsupport/GlTestContext.h"
 
 struct TexturedCubeScenePeer {
     static float AngleX(const TexturedCubeScene& scene) { return scene.angleX; }

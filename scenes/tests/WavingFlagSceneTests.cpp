@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "scenes/WavingFlagScene.h"
-#include "scenes/tests/BitmapFixtures.h"
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/BitmapFixtures.h"
+#include "testsupport/GlTestContext.h"
 
 struct WavingFlagScenePeer {
     using GridPoint = WavingFlagScene::GridPoint;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/GlTestContext.h"
 
 struct DrawnPoint {
     double x, y;     // scene units in the plane z = -6

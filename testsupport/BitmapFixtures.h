@@ -1,6 +1,6 @@
 // Bitmaps and texture read-back for the loader's and the textured scenes'
-// tests: files the tests make themselves, a working directory of their own,
-// and the texels OpenGL ended up with.
+// tests: bitmap files the tests make themselves, and the texels OpenGL ended
+// up with.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/Files.h"
+#include "testsupport/GlTestContext.h"
 
 // The scenes' bitmap paths, relative to the working directory.
 extern const char kCubeBitmapPath[];
@@ -23,29 +24,11 @@ using PixelColour = std::function<Rgb(int x, int y)>;
 std::vector<uint8_t> MakeBitmap24(int width, int height, const PixelColour& colour);
 void WriteBitmap24(const std::filesystem::path& path, int width, int height, const PixelColour& colour);
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-
 // 64 by 64 in four plain quadrants: red lower left, green lower right, blue
 // upper left, white upper right. Where a quadrant lands shows how a scene
 // maps the texture.
 void WriteQuadrantBitmap(const std::filesystem::path& path);
 extern const Rgb kLowerLeft, kLowerRight, kUpperLeft, kUpperRight;
-
-// A fresh empty folder under the temp directory, made the working directory
-// for the object's life, so the scenes' relative paths find only what the
-// test puts there. The previous directory is restored and the folder removed.
-class TemporaryWorkingDirectory {
-public:
-    TemporaryWorkingDirectory();
-    ~TemporaryWorkingDirectory();
-    TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
-    TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path previous_, path_;
-};
 
 // The level-0 image of the texture bound to GL_TEXTURE_2D.
 struct TextureImage {

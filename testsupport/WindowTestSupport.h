@@ -1,5 +1,6 @@
-// What the display tests share: a message pump with time limits, a helper
-// thread that answers message boxes and dialogs, and GDI read-back.
+// What the tests of windows share: the host's window, a message pump with
+// time limits, a helper thread that answers message boxes and dialogs, and
+// GDI read-back.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// The host's own window, visible and made the foreground window, as the
+// host's is when the user works a machine's menu: the display window takes it
+// as its owner. The caller destroys it.
+HWND OpenHostWindow();
 
 // Dispatches this thread's messages for `milliseconds`.
 void PumpMessagesFor(DWORD milliseconds);

@@ -51,7 +51,4 @@ std::vector<uint8_t> MasterRow(int beatsPerMinute, int ticksPerBeat);
 std::vector<uint8_t> AddToSong(const std::vector<uint8_t>& song, const SongAdditions& additions,
                                const std::vector<hostsong::Parameter>& layout);
 
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace player

@@ -1,4 +1,4 @@
-#include "scenes/tests/ScenePicture.h"
+#include "testsupport/ScenePicture.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>

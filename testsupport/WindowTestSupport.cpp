@@ -1,4 +1,4 @@
-#include "display/tests/DisplayTestSupport.h"
+#include "testsupport/WindowTestSupport.h"
 
 namespace {
 
@@ -58,6 +58,13 @@ void Press(HWND box, int button) {
 }
 
 }  // namespace
+
+HWND OpenHostWindow() {
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 100, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetForegroundWindow(host);
+    return host;
+}
 
 void PumpMessagesFor(DWORD milliseconds) {
     DWORD start = GetTickCount();

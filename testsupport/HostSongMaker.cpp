@@ -1,8 +1,6 @@
-#include "player/tests/HostSongMaker.h"
+#include "testsupport/HostSongMaker.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace player {
@@ -184,16 +182,6 @@ std::vector<uint8_t> AddToSong(const std::vector<uint8_t>& song, const SongAddit
     made.resize(8 + 31 * 12);
     for (const Section& s : sections) made.insert(made.end(), s.bytes.begin(), s.bytes.end());
     return made;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace player

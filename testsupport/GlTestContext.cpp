@@ -1,4 +1,4 @@
-#include "scenes/tests/GlTestContext.h"
+#include "testsupport/GlTestContext.h"
 
 #include "display/Viewport.h"
 

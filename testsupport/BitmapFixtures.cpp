@@ -1,11 +1,8 @@
-#include "scenes/tests/BitmapFixtures.h"
+#include "testsupport/BitmapFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 const char kCubeBitmapPath[] = "Gear/Generators/GlintwheelData/RuloTut6/RuLo.bmp";
 const char kStarBitmapPath[] = "Gear/Generators/GlintwheelData/RuloTut9/Star.bmp";
@@ -48,37 +45,11 @@ void WriteBitmap24(const std::filesystem::path& path, int width, int height, con
     WriteFileBytes(path, MakeBitmap24(width, height, colour));
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 void WriteQuadrantBitmap(const std::filesystem::path& path) {
     WriteBitmap24(path, 64, 64, [](int x, int y) {
         if (y < 32) return x < 32 ? kLowerLeft : kLowerRight;
         return x < 32 ? kUpperLeft : kUpperRight;
     });
-}
-
-TemporaryWorkingDirectory::TemporaryWorkingDirectory() : previous_(std::filesystem::current_path()) {
-    static int made = 0;
-    const std::string name = "glintwheel-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made);
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-}
-
-TemporaryWorkingDirectory::~TemporaryWorkingDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 TextureImage ReadBoundTexture() {
