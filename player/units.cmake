@@ -4,6 +4,7 @@ add_library(glintwheel_player_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/song/Song.cpp
   ${CMAKE_CURRENT_LIST_DIR}/song/SongPlayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/song/SongWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/song/Tempo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hostsong/HostSongReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hostsong/HostPart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hostsong/HostSongList.cpp

@@ -8,9 +8,6 @@
 namespace player::hostsong {
 namespace {
 
-constexpr int kMinBeatsPerMinute = 16, kMaxBeatsPerMinute = 512;
-constexpr int kMinTicksPerBeat = 1, kMaxTicksPerBeat = 32;
-
 void NoteOnce(std::vector<std::string>& notes, const std::string& note) {
     if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
 }
@@ -94,6 +91,8 @@ int IndexOf(const std::vector<Parameter>& parameters, const std::string& name) {
 }  // namespace
 
 bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& notes, std::string& error) {
+    const std::string beatsRange = std::to_string(kMinBeatsPerMinute) + " to " + std::to_string(kMaxBeatsPerMinute);
+    const std::string ticksRange = std::to_string(kMinTicksPerBeat) + " to " + std::to_string(kMaxTicksPerBeat);
     const Machine& master = song.machines[0];
     int bpm = IndexOf(master.globals, "BPM"), tpb = IndexOf(master.globals, "TPB");
     if (bpm < 0 || tpb < 0) {
@@ -101,10 +100,10 @@ bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& not
         return false;
     }
     timing.tempo = {master.savedGlobals[bpm], master.savedGlobals[tpb]};
-    if (timing.tempo.beatsPerMinute < kMinBeatsPerMinute || timing.tempo.beatsPerMinute > kMaxBeatsPerMinute ||
-        timing.tempo.ticksPerBeat < kMinTicksPerBeat || timing.tempo.ticksPerBeat > kMaxTicksPerBeat) {
+    if (!InRange(timing.tempo)) {
         error = "the master's saved tempo, " + std::to_string(timing.tempo.beatsPerMinute) + " BPM and " +
-                std::to_string(timing.tempo.ticksPerBeat) + " ticks per beat, is outside 16 to 512 BPM and 1 to 32";
+                std::to_string(timing.tempo.ticksPerBeat) + " ticks per beat, is outside " + beatsRange +
+                " BPM and " + ticksRange;
         return false;
     }
     // Tick by tick, the BPM and TPB the master's patterns set; a later track's cell holds.
@@ -120,14 +119,14 @@ bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& not
     Tempo tempo = timing.tempo;
     for (const auto& [tick, change] : changes) {
         auto [beats, ticks] = change;
-        if (beats >= 0 && (beats < kMinBeatsPerMinute || beats > kMaxBeatsPerMinute)) {
+        if (beats >= 0 && !BeatsPerMinuteInRange(beats)) {
             NoteOnce(notes, "the master's pattern sets " + std::to_string(beats) + " BPM at tick " +
-                                std::to_string(tick) + ", outside 16 to 512: ignored");
+                                std::to_string(tick) + ", outside " + beatsRange + ": ignored");
             beats = -1;
         }
-        if (ticks >= 0 && (ticks < kMinTicksPerBeat || ticks > kMaxTicksPerBeat)) {
+        if (ticks >= 0 && !TicksPerBeatInRange(ticks)) {
             NoteOnce(notes, "the master's pattern sets " + std::to_string(ticks) + " ticks per beat at tick " +
-                                std::to_string(tick) + ", outside 1 to 32: ignored");
+                                std::to_string(tick) + ", outside " + ticksRange + ": ignored");
             ticks = -1;
         }
         if (beats >= 0) tempo.beatsPerMinute = beats;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "player/hostsong/HostSong.h"
+#include "player/song/Tempo.h"
 
 namespace player::hostsong {
 namespace {
@@ -120,8 +121,8 @@ size_t RowBytes(const std::vector<Parameter>& parameters) {
 // The layout the master has in every song; its saved state needs it.
 std::vector<Parameter> MasterLayout() {
     return {{kWordType, "Volume", 0, 0x4000, 0xFFFF, 2, 0},
-            {kWordType, "BPM", 16, 512, 0xFFFF, 2, 126},
-            {kByteType, "TPB", 1, 32, 0xFF, 2, 4}};
+            {kWordType, "BPM", kMinBeatsPerMinute, kMaxBeatsPerMinute, 0xFFFF, 2, kHostDefaultTempo.beatsPerMinute},
+            {kByteType, "TPB", kMinTicksPerBeat, kMaxTicksPerBeat, 0xFF, 2, kHostDefaultTempo.ticksPerBeat}};
 }
 
 struct Layout {

@@ -1,6 +1,5 @@
 #include "player/panel/Recording.h"
 
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -24,7 +23,7 @@ Recording::Recording(std::vector<SongColumn> columns, std::string source)
 bool Recording::Start(const std::string& path, std::string& error) {
     auto writer = std::make_shared<SongWriter>(columns_);
     // The first row's tempo comes with it; this one is never written.
-    const Tempo placeholder = {120, 4};
+    const Tempo placeholder = kHostDefaultTempo;
     if (!writer->Open(path, placeholder, {"Recorded by glintwheel-host on " + UtcNow(), "from " + source_}, error))
         return false;
     std::lock_guard<std::mutex> hold(lock_);
@@ -68,23 +67,6 @@ void Recording::Write(const SongRow& row, const Tempo& tempo) {
     status_.error = error;
     writer_.reset();
     Report("the recording stopped: " + error + "; the " + std::to_string(status_.ticks) + " ticks before are kept");
-}
-
-Tempo NearestTempo(double tickSeconds) {
-    Tempo nearest = {120, 4};
-    double distance = INFINITY;
-    for (int ticksPerBeat = 1; ticksPerBeat <= 32; ++ticksPerBeat) {
-        for (int beatsPerMinute = 16; beatsPerMinute <= 500; ++beatsPerMinute) {
-            Tempo tempo = {beatsPerMinute, ticksPerBeat};
-            double off = std::fabs(TickSeconds(tempo) - tickSeconds);
-            // Of the tempos with the same tick the host's usual four ticks a beat wins.
-            if (off < distance || (off == distance && ticksPerBeat == 4)) {
-                distance = off;
-                nearest = tempo;
-            }
-        }
-    }
-    return nearest;
 }
 
 }  // namespace player

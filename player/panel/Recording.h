@@ -45,7 +45,4 @@ private:
     Status status_;
 };
 
-// The tempo whose tick is nearest `tickSeconds`, for ticks that come without a song.
-Tempo NearestTempo(double tickSeconds);
-
 }  // namespace player

@@ -11,8 +11,6 @@
 namespace player {
 namespace {
 
-constexpr int kMinBeatsPerMinute = 16, kMaxBeatsPerMinute = 512;
-constexpr int kMinTicksPerBeat = 1, kMaxTicksPerBeat = 32;
 // A file that is not a song at all would otherwise give one error per byte.
 constexpr size_t kMaxErrorsShown = 20;
 
@@ -260,8 +258,6 @@ double SecondsBefore(const Song& song, size_t row) {
 }
 
 size_t LoopEnd(const Song& song) { return std::min(song.loopEnd, song.rows.size()); }
-
-double TickSeconds(const Tempo& tempo) { return 60.0 / (tempo.beatsPerMinute * tempo.ticksPerBeat); }
 
 double SongSeconds(const Song& song) { return SecondsBefore(song, LoopEnd(song)); }
 

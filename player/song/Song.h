@@ -11,6 +11,7 @@
 
 #include "player/host/HostAbi.h"
 #include "player/report/ReadResult.h"
+#include "player/song/Tempo.h"
 
 namespace player {
 
@@ -23,18 +24,6 @@ struct SongColumn {
 
 // The columns of the machine's global parameters, in description order.
 std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& description);
-
-struct Tempo {
-    int beatsPerMinute = 0;
-    int ticksPerBeat = 0;
-    bool operator==(const Tempo& other) const {
-        return beatsPerMinute == other.beatsPerMinute && ticksPerBeat == other.ticksPerBeat;
-    }
-    bool operator!=(const Tempo& other) const { return !(*this == other); }
-};
-
-// The length of one tick as the host counts it: 60 / (bpm × ticks per beat) seconds.
-double TickSeconds(const Tempo& tempo);
 
 // One value per column; an empty entry carries no value on this tick.
 using SongRow = std::vector<std::optional<int32_t>>;

@@ -328,6 +328,25 @@ TEST(HostSongPart, FollowsTheMastersTempoChanges) {
     }
 }
 
+// The master's tempo is followed over the tempo unit's whole range, and only over it.
+TEST(HostSongPart, FollowsTheMastersTempoOverTheTempoRange) {
+    SongAdditions additions;
+    additions.instances = {Instance("Glint")};
+    additions.instances[0].tracks = {{{0, 0x10}}};
+    additions.masterPatterns = {{"edges",
+                                 {MasterRow(kMaxBeatsPerMinute, kMaxTicksPerBeat), MasterRow(kMaxBeatsPerMinute + 1, -1),
+                                  MasterRow(kMinBeatsPerMinute, kMinTicksPerBeat), MasterRow(kMinBeatsPerMinute - 1, -1),
+                                  MasterRow(-1, kMaxTicksPerBeat + 1)}}};
+    additions.masterTracks = {{{4, 0x10}}};
+    HostSong song = ReadGood(AddToSong(RealSong("buzz2.bmx"), additions, OwnLayout()));
+    ReadResult<Song> part = Part(song, "");
+    ASSERT_TRUE(part.Ok()) << part.ErrorText();
+    EXPECT_EQ(part.value->tempoChanges,
+              (std::vector<TempoChange>{{4, {kMaxBeatsPerMinute, kMaxTicksPerBeat}},
+                                        {6, {kMinBeatsPerMinute, kMinTicksPerBeat}}}));
+    EXPECT_EQ(part.notes.size(), 3u) << "the values outside the range are ignored, each in a note";
+}
+
 TEST(SongFile, TellsTheKindsApartByTheirMarkWhateverTheirName) {
     ScratchFile own("host-song-test.bmx"), host("host-song-test.song");
     std::ofstream(own.path, std::ios::binary) << "tempo 120 4\n01\n";
