@@ -69,6 +69,9 @@ bool PlayerWindow::Create(std::string& error) {
     }
     font_ = MessageFont();
     panel_.Create(window_, font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    panel_.SetNotify([this](const std::string& text) {
+        SendMessageA(statusBar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    });
     statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                  window_, nullptr, GetModuleHandleA(nullptr), nullptr);
     ShowRecordingStatus();
@@ -198,8 +201,10 @@ bool PlayerWindow::HandleKey(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     HWND focus = GetFocus();
     if (focus && SendMessageA(focus, CB_GETDROPPEDSTATE, 0, 0)) return false;
+    // A value field takes the keys typed into it; Enter and Esc end the typing.
     char className[32] = {};
-    if (focus && GetClassNameA(focus, className, sizeof className) && lstrcmpiA(className, "Edit") == 0) return false;
+    if (focus && GetClassNameA(focus, className, sizeof className) && lstrcmpiA(className, "Edit") == 0)
+        return panel_.FieldKey(focus, message.wParam);
     // The dialog keys' own meaning would send the window IDOK or IDCANCEL,
     // which are the machine's commands 1 and 2 here: Enter presses the
     // focused button instead, Esc does nothing.

@@ -2,6 +2,7 @@
 # that their tests link them without the player's main window.
 add_library(glintwheel_player_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/song/Song.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/song/SceneParameters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/song/SongPlayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/song/SongWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/song/Tempo.cpp

@@ -4,9 +4,12 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 #include "player/panel/PanelKeys.h"
 #include "player/song/SceneNames.h"
+#include "player/song/SceneParameters.h"
 
 namespace player {
 namespace {
@@ -17,6 +20,7 @@ constexpr int kLeastSliderWidth = 160;
 constexpr int kSwatchWidth = 90;
 constexpr int kTriggerButtonWidth = 90;
 constexpr int kSwatchId = 1200;
+constexpr int kFieldFrame = 12;     // a value field's edge and margins around its text
 constexpr int kSceneListDropHeight = 200;  // the open list: all seven scenes
 const char kSwatchNote[] = "the background: click, or Enter, for the colour dialog";
 
@@ -24,6 +28,16 @@ int TextWidth(HDC context, const std::string& text) {
     SIZE size{};
     GetTextExtentPoint32A(context, text.c_str(), static_cast<int>(text.size()), &size);
     return size.cx;
+}
+
+// A value field takes hexadecimal digits only (typed in upper case); the
+// keys that edit (Backspace, Ctrl+V's control characters) pass.
+LRESULT CALLBACK HexDigitsOnly(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_CHAR && wParam >= ' ' && !std::isxdigit(static_cast<int>(wParam))) {
+        MessageBeep(MB_OK);
+        return 0;
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
 }
 
 // A channel as the machine takes it: the dialog's 255 would be the no-value mark.
@@ -34,8 +48,8 @@ int32_t Channel(BYTE value, const PanelRow& row) { return std::min<int32_t>(valu
 ParameterPanel::ParameterPanel(const host::MachineDescription& description, Performance& performance)
     : rows_(PanelRowsOf(description)), performance_(performance), shown_(performance.ValuesInForce()) {}
 
-HWND ParameterPanel::Add(const char* className, const char* text, DWORD style, int id) {
-    HWND control = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent_,
+HWND ParameterPanel::Add(const char* className, const char* text, DWORD style, int id, DWORD extendedStyle) {
+    HWND control = CreateWindowExA(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
                                    nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -63,10 +77,12 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
     GetTextMetricsA(context, &text);
     metrics_.rowHeight = std::max<int>(26, text.tmHeight + 12);
     metrics_.keyLineHeight = text.tmHeight + 4;
-    metrics_.valueWidth = TextWidth(context, "0000") + 2 * kGap;
+    // A field holds the widest four digits, inside its edge and margins.
+    metrics_.valueWidth = TextWidth(context, "DDDD") + kFieldFrame;
     for (const PanelRow& row : rows_) {
         metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, row.name) + kGap);
-        metrics_.descriptionWidth = std::max(metrics_.descriptionWidth, TextWidth(context, row.description));
+        for (int32_t mode = 0; mode < kSceneCount; ++mode)
+            metrics_.descriptionWidth = std::max(metrics_.descriptionWidth, TextWidth(context, DescriptionIn(row, mode)));
     }
     for (const KeyLine& key : PanelKeyLines()) {
         metrics_.keysWidth = std::max(metrics_.keysWidth, TextWidth(context, key.keys) + kGap);
@@ -76,6 +92,9 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
     metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, "Colour") + kGap);
     SelectObject(context, before);
     ReleaseDC(parent_, context);
+
+    ShowScene(SceneInForce());
+    for (const PanelRow& row : rows_) Show(row, shown_[row.index]);
 }
 
 void ParameterPanel::CreateRow(const PanelRow& row) {
@@ -84,12 +103,8 @@ void ParameterPanel::CreateRow(const PanelRow& row) {
     HWND control = nullptr;
     switch (row.kind) {
         case ControlKind::Slider:
+            // Its range is the scene's (ShowScene).
             control = Add(TRACKBAR_CLASSA, "", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, row.controlId);
-            SendMessageA(control, TBM_SETRANGEMIN, FALSE, row.minValue);
-            SendMessageA(control, TBM_SETRANGEMAX, FALSE, row.maxValue);
-            // A word moves by about a byte's step with the arrow keys, a sixteenth with Page Up and Down.
-            SendMessageA(control, TBM_SETLINESIZE, 0, std::max(1, (row.maxValue - row.minValue) / 254));
-            SendMessageA(control, TBM_SETPAGESIZE, 0, std::max(1, (row.maxValue - row.minValue) / 16));
             break;
         case ControlKind::SceneList:
             control = Add(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, row.controlId);
@@ -103,9 +118,11 @@ void ParameterPanel::CreateRow(const PanelRow& row) {
             break;
     }
     controls_.push_back(control);
-    valueLabels_.push_back(Add(WC_STATICA, "", label, row.valueId));
-    descriptionLabels_.push_back(Add(WC_STATICA, row.description.c_str(), label));
-    Show(row, shown_[row.index]);
+    HWND field = Add(WC_EDITA, "", ES_UPPERCASE | ES_AUTOHSCROLL | WS_TABSTOP, row.valueId, WS_EX_CLIENTEDGE);
+    SendMessageA(field, EM_LIMITTEXT, row.digits, 0);
+    SetWindowSubclass(field, HexDigitsOnly, 0, 0);
+    valueFields_.push_back(field);
+    descriptionLabels_.push_back(Add(WC_STATICA, "", label));
 }
 
 SIZE ParameterPanel::MinimumSize() const {
@@ -113,7 +130,7 @@ SIZE ParameterPanel::MinimumSize() const {
     int rowsHeight = static_cast<int>(rows_.size() + 1) * m.rowHeight;  // the parameters and the swatch
     int keysHeight = static_cast<int>(keyLabels_.size()) * m.keyLineHeight;
     // The widest of the three kinds of line: a parameter's, the swatch's and a key's.
-    int rowWidth = m.nameWidth + kLeastSliderWidth + kGap + m.valueWidth + m.descriptionWidth;
+    int rowWidth = m.nameWidth + kLeastSliderWidth + kGap + m.valueWidth + kGap + m.descriptionWidth;
     int swatchWidth = m.nameWidth + kSwatchWidth + kGap + m.swatchNoteWidth;
     int keyWidth = m.keysWidth + m.keyNoteWidth;
     int width = kMargin + std::max({rowWidth, swatchWidth, keyWidth}) + kMargin;
@@ -125,8 +142,8 @@ void ParameterPanel::Layout(int width) {
     const Metrics& m = metrics_;
     int controlX = kMargin + m.nameWidth;
     int descriptionX = std::max(width - kMargin - m.descriptionWidth,
-                                controlX + kLeastSliderWidth + kGap + m.valueWidth);
-    int valueX = descriptionX - m.valueWidth;
+                                controlX + kLeastSliderWidth + kGap + m.valueWidth + kGap);
+    int valueX = descriptionX - kGap - m.valueWidth;
     int sliderWidth = valueX - kGap - controlX;
     HDWP moves = BeginDeferWindowPos(static_cast<int>(4 * rows_.size() + 3 + 2 * keyLabels_.size()));
     auto place = [&](HWND window, int x, int y, int w, int h) {
@@ -146,7 +163,7 @@ void ParameterPanel::Layout(int width) {
                 place(controls_[i], controlX, y + 2, kTriggerButtonWidth, m.rowHeight - 4);
                 break;
         }
-        place(valueLabels_[i], valueX, y, m.valueWidth, m.rowHeight);
+        place(valueFields_[i], valueX, y + 2, m.valueWidth, m.rowHeight - 4);
         place(descriptionLabels_[i], descriptionX, y, m.descriptionWidth, m.rowHeight);
     }
     place(swatchLabel_, kMargin, y, m.nameWidth, m.rowHeight);
@@ -169,6 +186,12 @@ const PanelRow* ParameterPanel::RowOfControl(int id) const {
     return nullptr;
 }
 
+const PanelRow* ParameterPanel::RowOfField(HWND field) const {
+    for (const PanelRow& row : rows_)
+        if (valueFields_[row.index] == field) return &row;
+    return nullptr;
+}
+
 bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND from = reinterpret_cast<HWND>(lParam);
     switch (message) {
@@ -185,6 +208,10 @@ bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!from) return false;  // a menu item
             if (LOWORD(wParam) == kSwatchId) {
                 if (HIWORD(wParam) == BN_CLICKED) ChooseColour();
+                return true;
+            }
+            if (const PanelRow* typed = RowOfField(from)) {
+                if (HIWORD(wParam) == EN_KILLFOCUS) TakeTypedValue(*typed);
                 return true;
             }
             const PanelRow* row = RowOfControl(LOWORD(wParam));
@@ -221,30 +248,114 @@ void ParameterPanel::FireTrigger(int number) {
         performance_.Change(triggers[number - 1]->index, triggers[number - 1]->maxValue);
 }
 
+bool ParameterPanel::FieldKey(HWND field, WPARAM key) {
+    const PanelRow* row = RowOfField(field);
+    if (!row || (key != VK_RETURN && key != VK_ESCAPE)) return false;
+    if (key == VK_RETURN)
+        TakeTypedValue(*row);
+    else
+        Show(*row, shown_[row->index]);  // Esc: the typing is dropped
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    return true;
+}
+
+// The value typed into the row's field goes to the next tick as the control's
+// would; one outside the parameter's range is refused and the field shows
+// the value in force again.
+void ParameterPanel::TakeTypedValue(const PanelRow& row) {
+    HWND field = valueFields_[row.index];
+    if (!SendMessageA(field, EM_GETMODIFY, 0, 0)) return;
+    char text[16] = {};
+    GetWindowTextA(field, text, sizeof text);
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 16);
+    if (text[0] == '\0' || *end != '\0' || value < row.minValue || value > row.maxValue) {
+        Notify(row.name + " takes " + FormatValue(row.minValue, 1) + " to " + FormatValue(row.maxValue, row.digits) +
+               " in hexadecimal; \"" + text + "\" is not one of them");
+        Show(row, shown_[row.index]);
+        return;
+    }
+    if (row.kind == ControlKind::SceneList) {
+        ChooseMode(value);
+        return;
+    }
+    performance_.Change(row.index, value);
+    Show(row, value);
+}
+
 void ParameterPanel::ShowValuesInForce() {
     std::vector<int32_t> values = performance_.ValuesInForce();
     for (const PanelRow& row : rows_) {
         HWND control = controls_[row.index];
         bool inHand = GetCapture() == control ||
-                      (row.kind == ControlKind::SceneList && SendMessageA(control, CB_GETDROPPEDSTATE, 0, 0));
+                      (row.kind == ControlKind::SceneList && SendMessageA(control, CB_GETDROPPEDSTATE, 0, 0)) ||
+                      (GetFocus() == valueFields_[row.index] && SendMessageA(valueFields_[row.index], EM_GETMODIFY, 0, 0));
         if (values[row.index] != shown_[row.index] && !inHand) Show(row, values[row.index]);
     }
 }
 
-// Shows `value` in the row's control and label, and in the swatch for a background channel.
+// Shows `value` in the row's control and field, and in the swatch for a
+// background channel; Mode's value shows its scene's parameters.
 void ParameterPanel::Show(const PanelRow& row, int32_t value) {
     shown_[row.index] = value;
     HWND control = controls_[row.index];
     switch (row.kind) {
-        case ControlKind::Slider: SendMessageA(control, TBM_SETPOS, TRUE, value); break;
+        case ControlKind::Slider: {
+            // A value beyond the scene's range (typed, or a song's) puts the slider at its end.
+            auto low = static_cast<int32_t>(SendMessageA(control, TBM_GETRANGEMIN, 0, 0));
+            auto high = static_cast<int32_t>(SendMessageA(control, TBM_GETRANGEMAX, 0, 0));
+            SendMessageA(control, TBM_SETPOS, TRUE, std::clamp(value, low, high));
+            break;
+        }
         case ControlKind::SceneList:
             // A mode above the last scene draws the blank scene but is not one of the list's.
             SendMessageA(control, CB_SETCURSEL, value < kSceneCount ? value : -1, 0);
+            ShowScene(value);
             break;
         case ControlKind::Trigger: break;
     }
-    SetWindowTextA(valueLabels_[row.index], FormatValue(value, row.digits).c_str());
+    SetWindowTextA(valueFields_[row.index], FormatValue(value, row.digits).c_str());
+    SendMessageA(valueFields_[row.index], EM_SETMODIFY, FALSE, 0);
     if (row.backgroundChannel >= 0 && swatch_) InvalidateRect(swatch_, nullptr, FALSE);
+}
+
+int32_t ParameterPanel::SceneInForce() const {
+    for (const PanelRow& row : rows_)
+        if (row.kind == ControlKind::SceneList) return shown_[row.index];
+    return 0;
+}
+
+// Mode and the background mean the same in every scene: the machine's own
+// description says it. Every other parameter does what the scene makes of it.
+std::string ParameterPanel::DescriptionIn(const PanelRow& row, int32_t mode) {
+    if (row.kind == ControlKind::SceneList || row.backgroundChannel >= 0) return row.description;
+    const SceneParameter* used = FindSceneParameter(mode, row.name);
+    return used ? DescribeSceneParameter(*used, row.digits) : kUnusedHere;
+}
+
+// Each row says what its parameter does in scene `mode`, and each slider
+// spans the values the scene tells apart (the whole range where the scene
+// does not read it); a value beyond stays the field's to type.
+void ParameterPanel::ShowScene(int32_t mode) {
+    if (mode == sceneShown_) return;
+    sceneShown_ = mode;
+    for (const PanelRow& row : rows_) {
+        SetWindowTextA(descriptionLabels_[row.index], DescriptionIn(row, mode).c_str());
+        if (row.kind != ControlKind::Slider) continue;
+        const SceneParameter* used = FindSceneParameter(mode, row.name);
+        int32_t low = used ? used->low : row.minValue, high = used ? used->high : row.maxValue;
+        HWND slider = controls_[row.index];
+        SendMessageA(slider, TBM_SETRANGEMIN, FALSE, low);
+        SendMessageA(slider, TBM_SETRANGEMAX, TRUE, high);
+        // A word moves by about a byte's step with the arrow keys, a sixteenth with Page Up and Down.
+        SendMessageA(slider, TBM_SETLINESIZE, 0, std::max(1, (high - low) / 254));
+        SendMessageA(slider, TBM_SETPAGESIZE, 0, std::max(1, (high - low) / 16));
+        SendMessageA(slider, TBM_SETPOS, TRUE, std::clamp(shown_[row.index], low, high));
+    }
+}
+
+void ParameterPanel::Notify(const std::string& text) {
+    if (notify_) notify_(text);
 }
 
 COLORREF ParameterPanel::Background() const {

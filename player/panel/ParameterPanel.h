@@ -1,13 +1,15 @@
-// The machine's parameters as controls in the player's window, as the host
-// shows them: per parameter its name, a slider over its range (Mode: a list
-// of the scenes; a trigger: a button), its value in hexadecimal and its
-// description; below them a swatch of the background colour that opens the
+// The machine's parameters as controls in the player's window: per parameter
+// its name, a slider over the values the scene shown tells apart (Mode: a
+// list of the scenes; a trigger: a button), a field with its value in
+// hexadecimal to type into and what it does in that scene; below them a swatch of the background colour that opens the
 // colour dialog, and the panel's keys. What a hand changes goes to the
 // Performance; the controls follow the values in force. UI thread.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "player/panel/ParameterTable.h"
@@ -34,6 +36,11 @@ public:
     // The parent's WM_HSCROLL, WM_COMMAND and WM_DRAWITEM from the panel's
     // controls; false for any other message.
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // A key going down in a value field: Enter takes the value typed, Esc
+    // drops it. False for other keys and other windows.
+    bool FieldKey(HWND field, WPARAM key);
+    // Where the panel says what it did or refused (the window's status bar).
+    void SetNotify(std::function<void(const std::string&)> notify) { notify_ = std::move(notify); }
 
     // A hand's choices, from the controls and the keys.
     void ChooseMode(int32_t mode);
@@ -53,8 +60,14 @@ private:
     };
 
     void CreateRow(const PanelRow& row);
-    HWND Add(const char* className, const char* text, DWORD style, int id = 0);
+    HWND Add(const char* className, const char* text, DWORD style, int id = 0, DWORD extendedStyle = 0);
     void Show(const PanelRow& row, int32_t value);
+    void ShowScene(int32_t mode);
+    int32_t SceneInForce() const;
+    static std::string DescriptionIn(const PanelRow& row, int32_t mode);
+    void TakeTypedValue(const PanelRow& row);
+    void Notify(const std::string& text);
+    const PanelRow* RowOfField(HWND field) const;
     void ChooseColour();
     void DrawSwatch(const DRAWITEMSTRUCT& item) const;
     const PanelRow* RowOfControl(int id) const;
@@ -67,10 +80,12 @@ private:
     Metrics metrics_{};
     std::vector<int32_t> shown_;             // what each control shows
     std::vector<HWND> controls_;             // each row's slider, list or button
-    std::vector<HWND> nameLabels_, valueLabels_, descriptionLabels_;
+    std::vector<HWND> nameLabels_, valueFields_, descriptionLabels_;
+    int32_t sceneShown_ = -1;                // the scene the descriptions and slider ranges are of
     HWND swatchLabel_ = nullptr, swatch_ = nullptr, swatchNote_ = nullptr;
     std::vector<HWND> keyLabels_, keyNotes_;
     COLORREF customColours_[16] = {};        // the colour dialog's own, kept between openings
+    std::function<void(const std::string&)> notify_;
 };
 
 }  // namespace player

@@ -30,7 +30,7 @@ struct PanelRow {
     int digits;              // hexadecimal digits the host shows
     int backgroundChannel;   // 0 Red, 1 Green, 2 Blue: the colour swatch shows it; -1 the others
     int controlId;           // the slider, list or button
-    int valueId;             // the label that shows the value
+    int valueId;             // the field that shows the value and takes a typed one
 };
 
 std::vector<PanelRow> PanelRowsOf(const host::MachineDescription& description);

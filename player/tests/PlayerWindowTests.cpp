@@ -160,17 +160,15 @@ BOOL CALLBACK CollectText(HWND child, LPARAM texts) {
     return TRUE;
 }
 
-TEST_F(PlayerWindowTest, ShowsEveryParameterWithItsNameDescriptionRangeAndValue) {
+TEST_F(PlayerWindowTest, ShowsEveryParameterWithItsNameRangeAndValue) {
     std::vector<std::string> texts;
     EnumChildWindows(window->Window(), CollectText, reinterpret_cast<LPARAM>(&texts));
     auto shows = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
     const host::MachineDescription& description = library.Description();
-    for (int i = 0; i < description.numGlobalParameters; ++i) {
-        const host::ParameterRecord& parameter = *description.parameters[i];
-        EXPECT_TRUE(shows(parameter.name)) << parameter.name;
-        EXPECT_TRUE(shows(parameter.description)) << parameter.description;
-    }
-    // Sliders over the parameter's range, values in the host's hexadecimal.
+    for (int i = 0; i < description.numGlobalParameters; ++i)
+        EXPECT_TRUE(shows(description.parameters[i]->name)) << description.parameters[i]->name;
+    // The blank scene reads no parameter but the background: the sliders span
+    // the whole range, the fields show the values in the host's hexadecimal.
     struct Expected {
         const char* name;
         int32_t maxValue;
@@ -195,6 +193,96 @@ TEST_F(PlayerWindowTest, ShowsEveryParameterWithItsNameDescriptionRangeAndValue)
         EXPECT_STREQ(className, "Button") << trigger;
     }
     EXPECT_TRUE(shows("Space, Z")) << "the keys are listed in the window";
+}
+
+// The description beside a row's field: the label that follows it in the window.
+std::string DescriptionShown(HWND field) {
+    char text[128] = {};
+    GetWindowTextA(GetWindow(field, GW_HWNDNEXT), text, sizeof text);
+    return text;
+}
+
+TEST_F(PlayerWindowTest, EachRowSaysWhatItsParameterDoesInTheSceneShownAndItsSliderSpansItsValues) {
+    struct Case {
+        int32_t mode;
+        const char* name;
+        const char* description;
+        int32_t sliderTop;  // 0: not a slider
+    };
+    const Case cases[] = {
+        {0, "Param1", "unused here", 0xFFFE},
+        {1, "Param1", "points (0-03E8)", 0x3E8},
+        {1, "Param2", "unused here", 0xFFFE},
+        {1, "Param6", "red tint (0-FE)", 0xFE},
+        {1, "Trigger1", "scatters the points anew", 0},
+        {1, "Trigger2", "unused here", 0},
+        {1, "Red", "Background Redness (0-FE)", 0xFE},
+        {1, "Mode", "Mode", 0},
+        {2, "Param1", "unused here", 0xFFFE},
+        {3, "Param8", "particle size (0-FE)", 0xFE},
+        {3, "Trigger1", "unused here", 0},
+        {5, "Param2", "spin, on from 8000 (0-8000)", 0x8000},
+        {5, "Param4", "orbit, faster at each 199A (0-E666)", 0xE666},
+        {6, "Param6", "turn about Y (0-FE)", 0xFE},
+        {0x0A, "Param1", "unused here", 0xFFFE},  // above the scenes: the blank one
+    };
+    for (const Case& c : cases) {
+        // As a song gives the mode, so no starting values come with it.
+        PlayTick(SongRowWith("Mode", c.mode));
+        window->Panel().ShowValuesInForce();
+        std::string where = std::string(c.name) + " in mode " + std::to_string(c.mode);
+        EXPECT_EQ(DescriptionShown(GetDlgItem(window->Window(), Row(c.name).valueId)), c.description) << where;
+        if (c.sliderTop) {
+            EXPECT_EQ(SendMessageA(Control(c.name), TBM_GETRANGEMAX, 0, 0), c.sliderTop) << where;
+        }
+    }
+    std::vector<std::string> texts;
+    EnumChildWindows(window->Window(), CollectText, reinterpret_cast<LPARAM>(&texts));
+    for (const std::string& text : texts) EXPECT_EQ(text.find("Parameter "), std::string::npos) << text;
+}
+
+TEST_F(PlayerWindowTest, AValueTypedIntoItsFieldReachesTheNextTickAsAHandsChange) {
+    auto type = [&](const std::string& name, const std::string& keys) {
+        HWND field = GetDlgItem(window->Window(), Row(name).valueId);
+        SetFocus(field);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+        for (char key : keys) SendMessageA(field, WM_CHAR, static_cast<WPARAM>(key), 1);
+        return PressKey(VK_RETURN);
+    };
+    PlayTick(SongRowWith("Mode", 1));
+    window->Panel().ShowValuesInForce();
+    // Beyond the swarm's slider, which stops at its thousand points.
+    EXPECT_TRUE(type("Param1", "2000"));
+    EXPECT_EQ(PlayTick(), Block({{"Param1", 0x2000}}));
+    EXPECT_EQ(SendMessageA(Control("Param1"), TBM_GETPOS, 0, 0), 0x3E8);
+    EXPECT_EQ(ValueShown("Param1"), "2000");
+    // Only hexadecimal digits go in, in upper case, as many as the parameter has.
+    EXPECT_TRUE(type("Param5", "xg7fz"));
+    EXPECT_EQ(ValueShown("Param5"), "7F");
+    EXPECT_EQ(PlayTick(), Block({{"Param5", 0x7F}}));
+    EXPECT_TRUE(type("Trigger1", "1"));
+    EXPECT_EQ(PlayTick(), Block({{"Trigger1", 1}}));
+    // Leaving the field takes what was typed too.
+    type("Red", "");
+    SendMessageA(GetDlgItem(window->Window(), Row("Red").valueId), WM_CHAR, 'c', 1);
+    SetFocus(Control("Red"));
+    EXPECT_EQ(PlayTick(), Block({{"Red", 0x0C}}));
+    // The no-value mark is not a value: refused, said, and the value in force shown again.
+    EXPECT_TRUE(type("Green", "FF"));
+    EXPECT_EQ(ValueShown("Green"), "00");
+    char said[256] = {};
+    SendMessageA(FindWindowExA(window->Window(), nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
+                 reinterpret_cast<LPARAM>(said));
+    EXPECT_STREQ(said, "Green takes 0 to FE in hexadecimal; \"FF\" is not one of them");
+    // Esc drops what was typed.
+    HWND blue = GetDlgItem(window->Window(), Row("Blue").valueId);
+    SetFocus(blue);
+    SendMessageA(blue, WM_CHAR, '4', 1);
+    EXPECT_TRUE(PressKey(VK_ESCAPE));
+    EXPECT_EQ(ValueShown("Blue"), "00");
+    // Digits typed into a field are the field's, not the keys that choose the mode.
+    EXPECT_TRUE(type("Mode", "3"));
+    EXPECT_EQ(PlayTick(), Block({{"Mode", 3}}));
 }
 
 TEST_F(PlayerWindowTest, ResizingTheWindowWidensTheSlidersButNeverHidesALabel) {
@@ -338,7 +426,13 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
         GetWindowRect(frame, &reached);
         EXPECT_EQ(reached.right - reached.left, target.size.cx) << target.name;
 
-        for (const std::string& fault : LayoutFaults(frame)) ADD_FAILURE() << target.name << ": " << fault;
+        // Each scene's descriptions, the particle burst's longest.
+        for (int32_t mode = 6; mode >= 0; --mode) {
+            PlayTick(SongRowWith("Mode", mode));
+            window->Panel().ShowValuesInForce();
+            for (const std::string& fault : LayoutFaults(frame))
+                ADD_FAILURE() << target.name << ", mode " << mode << ": " << fault;
+        }
         player::Image shown = Picture(frame);
         if (const char* folder = getenv("GLINTWHEEL_PANEL_SHOTS")) {
             std::string error;
@@ -408,9 +502,10 @@ TEST_F(PlayerWindowTest, KeysChooseTheModeFireTheTriggersAndMoveTheFocusedSlider
     ASSERT_EQ(GetFocus(), Control("Param3"));
     EXPECT_TRUE(PressKey(VK_RIGHT));
     EXPECT_EQ(PlayTick(), Block({{"Param3", 0xFFFE / 254}}));
-    // Tab moves on to the next control; Enter presses a button, and elsewhere is no command.
+    // Tab moves on to the next control, the slider's value field; Enter presses a button, and elsewhere is no command.
     EXPECT_TRUE(PressKey(VK_TAB));
-    EXPECT_EQ(GetFocus(), Control("Param4"));
+    EXPECT_EQ(GetFocus(), GetDlgItem(window->Window(), Row("Param3").valueId));
+    SetFocus(Control("Param4"));
     EXPECT_TRUE(PressKey(VK_RETURN));
     EXPECT_EQ(player::FindDisplayWindow(), nullptr);
     SetFocus(Control("Trigger2"));
