@@ -5,12 +5,12 @@
 
 namespace player {
 
-int RunMessageLoop(const LoopOptions& options) {
+ExitCode RunMessageLoop(const LoopOptions& options) {
     MSG message;
     while (!(options.exitWithDisplay && !FindDisplayWindow())) {
         BOOL got = GetMessageA(&message, nullptr, 0, 0);
-        if (got == 0) return static_cast<int>(message.wParam);
-        if (got == -1) return 1;
+        if (got == 0) return ExitCode::Done;  // the main window's WM_QUIT
+        if (got == -1) return ExitCode::Failure;
         if (options.preTranslate && options.preTranslate(message)) continue;
         bool frame = message.message == WM_TIMER && IsDisplayWindow(message.hwnd);
         Stopwatch dispatch;
@@ -19,9 +19,9 @@ int RunMessageLoop(const LoopOptions& options) {
         // A timer message that closed the display (a pending Esc) drew nothing.
         if (frame && options.afterFrame && IsWindow(message.hwnd) &&
             !options.afterFrame(message.hwnd, dispatch.Seconds() * 1000))
-            return 0;
+            return ExitCode::Done;
     }
-    return 0;
+    return ExitCode::Done;
 }
 
 }  // namespace player

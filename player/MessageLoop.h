@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "player/report/Report.h"
+
 namespace player {
 
 struct LoopOptions {
@@ -20,8 +22,8 @@ struct LoopOptions {
 };
 
 // Runs until WM_QUIT (the main window closed), until afterFrame asks to stop
-// or, with exitWithDisplay, until the display window is gone. Returns the
-// exit code.
-int RunMessageLoop(const LoopOptions& options);
+// or, with exitWithDisplay, until the display window is gone: Done, or
+// Failure when the queue could not be read.
+ExitCode RunMessageLoop(const LoopOptions& options);
 
 }  // namespace player

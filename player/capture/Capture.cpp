@@ -88,6 +88,12 @@ bool CaptureClientArea(HWND window, Image& image, std::string& error) {
     return true;
 }
 
+bool MakeFolder(const std::string& path, std::string& error) {
+    if (CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+    error = "cannot create the folder " + path + ": " + Win32ErrorText(GetLastError());
+    return false;
+}
+
 std::string CaptureFileName(uint64_t frameNumber) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frameNumber));

@@ -55,6 +55,10 @@ bool CaptureClientArea(HWND window, Image& image, std::string& error);
 // Writes the picture as a PNG file.
 bool WritePng(const std::string& path, const Image& image, std::string& error);
 
+// Creates the folder `path` unless it exists. On failure returns false and
+// says why in `error`.
+bool MakeFolder(const std::string& path, std::string& error);
+
 // "frame-000120.png": the name of a captured frame, in frame order when sorted.
 std::string CaptureFileName(uint64_t frameNumber);
 

@@ -83,18 +83,6 @@ std::string StepTimes(const char* step, const TimingSummary& times) {
 
 }  // namespace
 
-RenderSettings RenderSettingsFor(const Options& options, const Song& song) {
-    double seconds = options.renderSeconds > 0 ? options.renderSeconds : SongSeconds(song);
-    if (options.renderMaxSeconds > 0) seconds = std::min(seconds, options.renderMaxSeconds);
-    RenderSettings settings;
-    settings.frames = FramesFor(seconds);
-    settings.width = options.videoWidth;
-    settings.height = options.videoHeight;
-    settings.target = options.renderTarget;
-    settings.showStats = options.showStats;
-    return settings;
-}
-
 ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings) {
     HWND display = FindDisplayWindow();
     if (!display) return Fail("the display window did not open; nothing rendered");

@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "player/Options.h"
 #include "player/render/SongClock.h"
 #include "player/report/Report.h"
-#include "player/song/Song.h"
 
 namespace player {
 
@@ -22,9 +20,6 @@ struct RenderSettings {
     std::string target;  // "-": raw BGRA frames on stdout; otherwise a folder of PNG files
     bool showStats = false;
 };
-
-// The render the command line asks for, of `song` as it is played.
-RenderSettings RenderSettingsFor(const Options& options, const Song& song);
 
 // Draws `settings.frames` frames of the open display window, playing the
 // song's ticks through `clock` before each one. Done when every frame was

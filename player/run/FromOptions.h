@@ -1,0 +1,26 @@
+// What the command line asks of each part of the player, in that part's own
+// settings: the parts themselves know nothing of the command line.
+#pragma once
+
+#include <optional>
+
+#include "player/FrameRecorder.h"
+#include "player/Options.h"
+#include "player/host/HostAbi.h"
+#include "player/render/Renderer.h"
+#include "player/song/Song.h"
+
+namespace player {
+
+// The song that --song names, cut down to a tour of its scenes with
+// --scene-seconds; its notes and errors reported. None if it is broken.
+std::optional<Song> SongToPlay(const Options& options, const host::MachineDescription& description);
+
+// What a play's frames are for: a limit, captured frames, the contact sheet
+// of `song`, and the progress when any of them or --stats is asked for.
+RecorderSettings RecorderSettingsFor(const Options& options, const Song& song);
+
+// The render of `song` as it is played: its length, size, target and statistics.
+RenderSettings RenderSettingsFor(const Options& options, const Song& song);
+
+}  // namespace player

@@ -1,0 +1,31 @@
+#include "player/capture/Capture.h"
+#include "player/render/Renderer.h"
+#include "player/render/SongClock.h"
+#include "player/run/FromOptions.h"
+#include "player/run/Runs.h"
+#include "player/run/Session.h"
+
+namespace player {
+namespace {
+
+constexpr int32_t kDisplayCommand = 1;
+
+}  // namespace
+
+ExitCode RunRender(const Options& options, const host::MachineLibrary& library, const Song& song,
+                   const std::vector<ParameterValue>& firstValues) {
+    std::string error;
+    if (options.renderTarget != "-" && !MakeFolder(options.renderTarget, error)) return Fail(error);
+    Session session(library, options);
+    if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
+    if (song.rows.empty()) return Fail(options.songPath + ": the song has no rows to render", ExitCode::BrokenSong);
+    // Song time instead of a tick thread: the render plays the ticks due by each frame.
+    std::optional<SongPlayer> songPlayer;
+    songPlayer.emplace(song, [&](const SongRow& row) { session.PlayRow(row, TempoAt(song, songPlayer->NextRow())); });
+    SongClock clock(*songPlayer);
+    session.IssueStartCommands();
+    session.Machine().Command(kDisplayCommand);
+    return RenderFrames(clock, RenderSettingsFor(options, song));
+}
+
+}  // namespace player

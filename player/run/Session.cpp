@@ -1,0 +1,49 @@
+#include "player/run/Session.h"
+
+#include "player/song/SongPlayer.h"
+#include "player/stats/Stopwatch.h"
+
+namespace player {
+namespace {
+
+// What the recording's file says was played.
+std::string TakeSource(const host::MachineDescription& description, const Options& options) {
+    std::string played = options.songPath.empty() ? "ticks without a song" : "the song " + options.songPath;
+    return std::string(description.name) + ", " + played + " and changes by hand in the player's window";
+}
+
+}  // namespace
+
+Session::Session(const host::MachineLibrary& library, const Options& options)
+    : options_(options),
+      machine_(library, callbacks_),
+      performance_(PanelRowsOf(library.Description())),
+      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options)),
+      window_(machine_, library.Description(), performance_, take_) {}
+
+ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
+    std::string error;
+    // A file that cannot be written is refused before anything plays.
+    if (!options_.recordPath.empty() && !take_.Start(options_.recordPath, error)) return Fail(error);
+    if (!machine_.Created()) return Fail("the library made no machine");
+    machine_.Init();
+    // The --set values reach the first tick as changes by hand.
+    for (const ParameterValue& value : firstValues) performance_.Change(value.index, value.value);
+    if (!window_.Create(error)) return Fail(error);
+    return ExitCode::Done;
+}
+
+void Session::PlayRow(const SongRow& songRow, const Tempo& tempo) {
+    SongRow row = performance_.NextTick(songRow);
+    WriteRow(machine_, row);
+    take_.Write(row, tempo);
+    Stopwatch tick;
+    machine_.Tick();
+    tickTimes_.Add(tick.Seconds() * 1000);
+}
+
+void Session::IssueStartCommands() {
+    for (int32_t command : options_.startCommands) machine_.Command(command);
+}
+
+}  // namespace player
