@@ -189,11 +189,3 @@ void ReleaseBitmapTexture(uint32_t& texture) {
     if (texture != 0) glDeleteTextures(1, &texture);
     texture = 0;
 }
-
-void PlaceTexturedModel(float depth, float angleX, float angleY, float angleZ, uint32_t texture) {
-    glTranslatef(0.0f, 0.0f, depth);
-    glRotatef(angleX, 1.0f, 0.0f, 0.0f);
-    glRotatef(angleY, 0.0f, 1.0f, 0.0f);
-    glRotatef(angleZ, 0.0f, 0.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, texture);
-}

@@ -1,6 +1,6 @@
-// What the textured scenes share: their preparation step, in which a bitmap
-// file becomes an OpenGL texture, and the way they place their model. UI
-// thread, inside a frame, with the display's rendering context current.
+// The textured scenes' preparation step, in which a bitmap file becomes an
+// OpenGL texture, and the texture's release. UI thread, inside a frame, with
+// the display's rendering context current.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,3 @@ bool LoadBitmapTexture(const char* path, uint32_t& texture);
 // scene loads its own copy, so a rendering context that outlives many mode
 // changes would otherwise keep every copy it ever loaded.
 void ReleaseBitmapTexture(uint32_t& texture);
-
-// Places a textured model `depth` units along Z, turned by the angles in
-// degrees about X, then Y, then Z, with `texture` bound.
-void PlaceTexturedModel(float depth, float angleX, float angleY, float angleZ, uint32_t texture);

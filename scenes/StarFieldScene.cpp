@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <GL/gl.h>
 
-#include "scenes/BitmapTexture.h"
 #include "scenes/Random.h"
 #include "scenes/SceneSetup.h"
 
@@ -33,7 +32,7 @@ void DrawStarQuad() {
 
 }  // namespace
 
-StarFieldScene::StarFieldScene() {
+StarFieldScene::StarFieldScene() : TexturedScene(kBitmapPath) {
     // No depth test, so the quads blend in drawing order; additive, so black
     // in the star bitmap adds nothing.
     SetSceneState(Texturing::On, DepthTest::Off);
@@ -50,16 +49,9 @@ StarFieldScene::StarFieldScene() {
     ready = PrepareTexture();
 }
 
-StarFieldScene::~StarFieldScene() { ReleaseBitmapTexture(texture); }
-
-bool StarFieldScene::PrepareTexture() { return LoadBitmapTexture(kBitmapPath, texture); }
-
 bool StarFieldScene::Render(const SceneState& state) {
     ClearToBackground(state);
-    if (!ready) {
-        ready = PrepareTexture();
-        if (!ready) return false;
-    }
+    if (!ReadyToDraw()) return false;
     planeTilt = static_cast<float>(state.param1 * double{kTiltPerUnit});
     // Integer divisions: each step is 0 below half (a tenth for the orbit) of
     // the parameter's range and a whole number above.

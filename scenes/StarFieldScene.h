@@ -2,18 +2,17 @@
 
 #include <cstdint>
 
-#include "scenes/Scene.h"
+#include "scenes/TexturedScene.h"
 
 // Mode 5: fifty textured, randomly coloured star quads on circles in one
 // tilted plane, blended additively over the background. param1 tilts the
 // plane, param2 spins the quads, param3 draws the stars inwards and param4
 // makes them orbit.
-class StarFieldScene : public Scene {
+class StarFieldScene : public TexturedScene {
 public:
     static constexpr uint32_t kStarCount = 50;
 
     StarFieldScene();
-    ~StarFieldScene() override;
     bool Render(const SceneState& state) override;
 
 private:
@@ -25,8 +24,6 @@ private:
         float orbitAngle;          // degrees about Y, never reduced modulo 360
     };
 
-    bool PrepareTexture();
-
     // Fixed at construction: false draws one spun quad per star; true would
     // draw, before each star, an unspun quad in the colour of star 49 - i.
     bool drawPartner = false;
@@ -35,5 +32,4 @@ private:
     float planeTilt = 90;   // degrees about X, from param1 in every drawn frame
     float quadSpin = 0;     // degrees about Z, never reduced modulo 360
     uint32_t starIndex = 0;  // the star the construction's or Render's loop is on
-    uint32_t texture = 0;    // generated on the first load attempt, then reused
 };

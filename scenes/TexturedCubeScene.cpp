@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <GL/gl.h>
 
-#include "scenes/BitmapTexture.h"
 #include "scenes/SceneSetup.h"
 
 namespace {
@@ -27,26 +26,18 @@ constexpr Corner kCubeCorners[24] = {
 
 }  // namespace
 
-TexturedCubeScene::TexturedCubeScene() {
+TexturedCubeScene::TexturedCubeScene() : TexturedScene(kBitmapPath) {
     SetSceneState(Texturing::On, DepthTest::On);
     ready = PrepareTexture();
 }
 
-TexturedCubeScene::~TexturedCubeScene() {
-    glDisable(GL_TEXTURE_2D);
-    ReleaseBitmapTexture(texture);
-}
-
-bool TexturedCubeScene::PrepareTexture() { return LoadBitmapTexture(kBitmapPath, texture); }
+TexturedCubeScene::~TexturedCubeScene() { glDisable(GL_TEXTURE_2D); }
 
 bool TexturedCubeScene::Render(const SceneState& state) {
     ClearToBackground(state);
     glLoadIdentity();
-    if (!ready) {
-        ready = PrepareTexture();
-        if (!ready) return false;
-    }
-    PlaceTexturedModel(-5.0f, angleX, angleY, angleZ, texture);
+    if (!ReadyToDraw()) return false;
+    PlaceModel(-5.0f, angleX, angleY, angleZ);
     // No colour is set: the texture takes the context's current colour and
     // texture environment.
     glBegin(GL_QUADS);

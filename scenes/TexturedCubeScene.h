@@ -1,13 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
-#include "scenes/Scene.h"
+#include "scenes/TexturedScene.h"
 
 // Mode 4: a cube of edge 2 with the same bitmap on all six faces, tumbling
 // about X, Y and Z by fixed steps per drawn frame. Reads only the background
 // colour of the state.
-class TexturedCubeScene : public Scene {
+class TexturedCubeScene : public TexturedScene {
 public:
     TexturedCubeScene();
     ~TexturedCubeScene() override;
@@ -16,12 +14,9 @@ public:
 private:
     friend struct TexturedCubeScenePeer;  // the tests' view of the angles
 
-    bool PrepareTexture();
-
     // Rotations in degrees: running single-precision sums, never reduced
     // modulo 360.
     float angleX = 0;
     float angleY = 0;
     float angleZ = 0;
-    uint32_t texture = 0;  // generated on the first load attempt, then reused
 };

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "scenes/BitmapTexture.h"
 #include "scenes/SceneSetup.h"
 
 namespace {
@@ -25,7 +24,7 @@ constexpr int kFramesPerShift = 2;
 
 }  // namespace
 
-WavingFlagScene::WavingFlagScene() {
+WavingFlagScene::WavingFlagScene() : TexturedScene(kBitmapPath) {
     SetSceneState(Texturing::On, DepthTest::On);
     glPolygonMode(GL_BACK, GL_FILL);
     glPolygonMode(GL_FRONT, GL_LINE);
@@ -42,10 +41,6 @@ WavingFlagScene::WavingFlagScene() {
     ready = PrepareTexture();
 }
 
-WavingFlagScene::~WavingFlagScene() { ReleaseBitmapTexture(texture); }
-
-bool WavingFlagScene::PrepareTexture() { return LoadBitmapTexture(kBitmapPath, texture); }
-
 void WavingFlagScene::ShiftWave() {
     for (int j = 0; j < kGridPoints; ++j) {
         heldZ = grid[0][j].z;
@@ -57,11 +52,8 @@ void WavingFlagScene::ShiftWave() {
 bool WavingFlagScene::Render(const SceneState& state) {
     ClearToBackground(state);
     glLoadIdentity();
-    if (!ready) {
-        ready = PrepareTexture();
-        if (!ready) return false;
-    }
-    PlaceTexturedModel(-12.0f, angleX, angleY, angleZ, texture);
+    if (!ReadyToDraw()) return false;
+    PlaceModel(-12.0f, angleX, angleY, angleZ);
     // The texture spans the sheet, s along X and t along Y. No colour is set:
     // it takes the context's current colour and texture environment.
     glBegin(GL_QUADS);

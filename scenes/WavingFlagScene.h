@@ -2,18 +2,17 @@
 
 #include <cstdint>
 
-#include "scenes/Scene.h"
+#include "scenes/TexturedScene.h"
 
 // Mode 6: a textured sheet of 44 by 44 quads whose heights form one sine
 // period across its width; the wave moves on one column every second frame
 // and param5, param6 and param7 turn the sheet about X, Y and Z. Back faces
 // are filled, front faces drawn as lines.
-class WavingFlagScene : public Scene {
+class WavingFlagScene : public TexturedScene {
 public:
     static constexpr int kGridPoints = 45;  // corners per side: 44 quads
 
     WavingFlagScene();
-    ~WavingFlagScene() override;
     bool Render(const SceneState& state) override;
 
 private:
@@ -23,7 +22,6 @@ private:
         float x, y, z;
     };
 
-    bool PrepareTexture();
     // Every column takes the height of the next; column 44 takes column 0's.
     void ShiftWave();
 
@@ -33,6 +31,5 @@ private:
     float angleX = 0;
     float angleY = 0;
     float angleZ = 0;
-    float heldZ = 0;        // column 0's height while its row is shifted
-    uint32_t texture = 0;   // generated on the first load attempt, then reused
+    float heldZ = 0;  // column 0's height while its row is shifted
 };

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include "scenes/BitmapTexture.h"
-#include "scenes/Scene.h"
 #include "testsupport/BitmapFixtures.h"
 #include "testsupport/GlTestContext.h"
 
@@ -286,24 +284,12 @@ TEST_F(BitmapTextureTest, PendingErrorsAreClearedAndARefusedUploadIsAFailure) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(BitmapTextureTest, EachTexturedSceneDeletesItsTextureWhenItEnds) {
-    // A display left open through many mode changes builds scene after scene
-    // in one context, each with its own copy of the bitmap: the copy must go
-    // with its scene.
-    for (const char* path : {kCubeBitmapPath, kStarBitmapPath, kFlagBitmapPath})
-        WriteQuadrantBitmap(directory.Path() / path);
-    for (uint8_t mode : {4, 5, 6}) {
-        SCOPED_TRACE(int{mode});
-        std::unique_ptr<Scene> scene = CreateScene(StateWithMode(mode));
-        GLint loaded = 0;  // the loader leaves the scene's texture bound
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &loaded);
-        ASSERT_TRUE(glIsTexture(loaded));
-        scene.reset();
-        EXPECT_FALSE(glIsTexture(loaded));
-    }
+// Each textured scene's release of its texture is in TexturedSceneTests.cpp.
+TEST_F(BitmapTextureTest, ReleasingANameNeverGeneratedDoesNothing) {
     uint32_t never = 0;
     ReleaseBitmapTexture(never);  // a scene that never tried to load
     EXPECT_EQ(never, 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // Run from the dist tree, as the host runs the machine.

@@ -1,6 +1,8 @@
 // The star field with a real context: the stars' construction from rand(),
 // the integer thresholds of spin, drift and orbit, the wrap with its new
-// colours, the tilt, waiting for the bitmap, and where a star's texture lands.
+// colours, the tilt, standing still without the bitmap, and where a star's
+// texture lands. What it shares with the other textured scenes is in
+// TexturedSceneTests.cpp.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -147,7 +149,7 @@ TEST_F(StarFieldSceneTest, TiltFollowsParam1AtOnce) {
     EXPECT_NEAR(Peer::PlaneTilt(scene), 359.995, 1e-3);
 }
 
-TEST_F(StarFieldSceneTest, WaitsForItsBitmapThenDrawsEachStarTexturedOverTheBackground) {
+TEST_F(StarFieldSceneTest, StandsStillWithoutItsBitmapThenDrawsEachStarTexturedOverTheBackground) {
     TemporaryWorkingDirectory directory;
     StarFieldScene scene;
     // One white star at the centre, all others black: added, they change nothing.
@@ -161,8 +163,6 @@ TEST_F(StarFieldSceneTest, WaitsForItsBitmapThenDrawsEachStarTexturedOverTheBack
         EXPECT_FALSE(scene.Render(state));
         EXPECT_EQ(Peer::PlaneTilt(scene), 90.0f);  // no field changes
     }
-    gl.Finish();
-    ExpectPixel(gl, gl.Width() / 2, gl.Height() / 2, {0, 0, 40}, 0);
 
     WriteQuadrantBitmap(kStarBitmapPath);
     ASSERT_TRUE(scene.Render(state));
@@ -183,20 +183,6 @@ TEST_F(StarFieldSceneTest, WaitsForItsBitmapThenDrawsEachStarTexturedOverTheBack
     ASSERT_TRUE(scene.Render(state));
     gl.Finish();
     ExpectPixel(gl, x + 9, y + 9, {0, 100, 40});
-}
-
-TEST_F(StarFieldSceneTest, DrawsWithTheProjectsBitmap) {
-    StarFieldScene scene;
-    SceneState state = StarState(16384, 40000, 0, 30000);
-    for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(scene.Render(state));
-    gl.Finish();
-    int lit = 0;
-    for (int y = 0; y < gl.Height(); y += 4) {
-        for (int x = 0; x < gl.Width(); x += 4) {
-            if (!SameColour(gl.PixelAt(x, y), {0, 0, 0}, 10)) ++lit;
-        }
-    }
-    EXPECT_GT(lit, 20);
 }
 
 }  // namespace

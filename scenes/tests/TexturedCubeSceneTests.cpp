@@ -1,6 +1,7 @@
-// The textured cube with a real context: no drawing and no turning until its
-// bitmap can be loaded, the first drawn frame at angles 0, the steps after
-// it, and where the texture lands on the front face.
+// The textured cube with a real context: no turning until its bitmap can be
+// loaded, the first drawn frame at angles 0, the steps after it, and where the
+// texture lands on the front face. What it shares with the other textured
+// scenes is in TexturedSceneTests.cpp.
 #include <gtest/gtest.h>
 
 #include "scenes/TexturedCubeScene.h"
@@ -11,7 +12,6 @@ struct TexturedCubeScenePeer {
     static float AngleX(const TexturedCubeScene& scene) { return scene.angleX; }
     static float AngleY(const TexturedCubeScene& scene) { return scene.angleY; }
     static float AngleZ(const TexturedCubeScene& scene) { return scene.angleZ; }
-    static uint32_t Texture(const TexturedCubeScene& scene) { return scene.texture; }
 };
 
 namespace {
@@ -31,27 +31,22 @@ SceneState CubeState() {
     return state;
 }
 
-TEST(TexturedCubeSceneTest, WaitsForItsBitmapThenDrawsTheFirstFrameAtAnglesZero) {
+TEST(TexturedCubeSceneTest, StandsStillWithoutItsBitmapThenDrawsTheFirstFrameAtAnglesZero) {
     GlTestContext gl;
     ASSERT_TRUE(gl.Ok());
     TemporaryWorkingDirectory directory;  // no bitmap here yet
     const int centreX = gl.Width() / 2, centreY = gl.Height() / 2;
     TexturedCubeScene scene;
-    const uint32_t name = Peer::Texture(scene);
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_FALSE(scene.Render(CubeState()));
-        gl.Finish();
-        ExpectPixel(gl, centreX, centreY, kBackground, 0);
-    }
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(scene.Render(CubeState()));
     EXPECT_EQ(Peer::AngleX(scene), 0.0f);
-    EXPECT_EQ(Peer::Texture(scene), name);  // retries reuse the first name
+    EXPECT_EQ(Peer::AngleY(scene), 0.0f);
+    EXPECT_EQ(Peer::AngleZ(scene), 0.0f);
 
     // In place mid-run: the next frame loads it and shows the front face
     // square on, s to the right and t upwards.
     WriteQuadrantBitmap(kCubeBitmapPath);
     EXPECT_TRUE(scene.Render(CubeState()));
     gl.Finish();
-    EXPECT_EQ(Peer::Texture(scene), name);
     // At distance 4 the face spans 36 pixels either side of the centre.
     ExpectPixel(gl, centreX - 18, centreY - 18, kLowerLeft);
     ExpectPixel(gl, centreX + 18, centreY - 18, kLowerRight);
@@ -72,22 +67,6 @@ TEST(TexturedCubeSceneTest, WaitsForItsBitmapThenDrawsTheFirstFrameAtAnglesZero)
     EXPECT_EQ(Peer::AngleY(scene), y);
     EXPECT_EQ(Peer::AngleZ(scene), z);
     EXPECT_NE(Peer::AngleX(scene), 300.0f);  // not a product: the sum's own rounding
-}
-
-TEST(TexturedCubeSceneTest, TumblesWithTheProjectsBitmapAndSwitchesTexturingOffAtTheEnd) {
-    GlTestContext gl;
-    ASSERT_TRUE(gl.Ok());
-    {
-        TexturedCubeScene scene;  // from the dist tree: the project's bitmap loads at once
-        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-        for (int frame = 0; frame < 100; ++frame) ASSERT_TRUE(scene.Render(CubeState()));
-        gl.Finish();
-        Rgb centre = gl.PixelAt(gl.Width() / 2, gl.Height() / 2);
-        EXPECT_FALSE(SameColour(centre, kBackground, 4));
-    }
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The waving flag with a real context: the grid's construction with its
-// precisions, the wave's shifts by drawn frame, the turns, waiting for the
-// bitmap, and filled back faces against outlined front faces.
+// precisions, the wave's shifts by drawn frame, the turns, standing still
+// without the bitmap, and filled back faces against outlined front faces.
+// What it shares with the other textured scenes is in TexturedSceneTests.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,13 +93,11 @@ TEST_F(WavingFlagSceneTest, WaveMovesOneColumnAfterTheThirdFrameAndEverySecondFr
     EXPECT_EQ(Peer::AngleX(scene), 0.0f);  // parameters at 0: no turn
 }
 
-TEST_F(WavingFlagSceneTest, WaitsForItsBitmapThenShowsItsFilledBackFaceTextured) {
+TEST_F(WavingFlagSceneTest, StandsStillWithoutItsBitmapThenShowsItsFilledBackFaceTextured) {
     TemporaryWorkingDirectory directory;
     WavingFlagScene scene;
     const SceneState turning = FlagState(254, 127, 1);
     for (int frame = 0; frame < 5; ++frame) EXPECT_FALSE(scene.Render(turning));
-    gl.Finish();
-    ExpectPixel(gl, gl.Width() / 2, gl.Height() / 2, kBackground, 0);
     EXPECT_EQ(Peer::ShiftCounter(scene), 0);  // missing frames neither count nor turn
     EXPECT_EQ(Peer::AngleX(scene), 0.0f);
     EXPECT_TRUE(WaveIsShiftedBy(scene, 0));
@@ -145,19 +144,6 @@ TEST_F(WavingFlagSceneTest, FrontFacesAreDrawnAsLines) {
     const double lines = coveredShare();
     EXPECT_GT(lines, 0.1);  // the front face, outlined
     EXPECT_LT(lines, 0.7);
-}
-
-TEST_F(WavingFlagSceneTest, DrawsWithTheProjectsBitmap) {
-    WavingFlagScene scene;
-    for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(scene.Render(FlagState(3, 5, 0)));
-    gl.Finish();
-    int lit = 0;
-    for (int y = 0; y < gl.Height(); y += 4) {
-        for (int x = 0; x < gl.Width(); x += 4) {
-            if (!SameColour(gl.PixelAt(x, y), kBackground, 10)) ++lit;
-        }
-    }
-    EXPECT_GT(lit, 200);
 }
 
 }  // namespace
