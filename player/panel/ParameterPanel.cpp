@@ -234,12 +234,28 @@ bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return false;
 }
 
+// A scene chosen by hand while the values in force leave it showing nothing
+// (the swarm without points) gets the demo's starting values with it, on the
+// same tick, and the status bar says which.
 void ParameterPanel::ChooseMode(int32_t mode) {
+    std::vector<int32_t> values = performance_.ValuesInForce();
     for (const PanelRow& row : rows_) {
         if (row.kind != ControlKind::SceneList) continue;
         performance_.Change(row.index, mode);
         Show(row, mode);
     }
+    std::vector<std::string> names;
+    for (const PanelRow& row : rows_) names.push_back(row.name);
+    std::string given;
+    for (const StartingValue& start : StartingValuesFor(mode, names, values)) {
+        const PanelRow& row = rows_[start.index];
+        performance_.Change(row.index, start.value);
+        Show(row, start.value);
+        given += (given.empty() ? " " : ", ") + row.name + " " + FormatValue(start.value, row.digits);
+    }
+    if (!given.empty())
+        Notify(std::string("The ") + SceneName(mode) + " showed nothing with these at 0; the demo's starting values:" +
+               given);
 }
 
 void ParameterPanel::FireTrigger(int number) {

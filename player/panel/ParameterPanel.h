@@ -42,7 +42,8 @@ public:
     // Where the panel says what it did or refused (the window's status bar).
     void SetNotify(std::function<void(const std::string&)> notify) { notify_ = std::move(notify); }
 
-    // A hand's choices, from the controls and the keys.
+    // A hand's choices, from the controls and the keys. A scene that would
+    // show nothing with the values in force gets starting values with it.
     void ChooseMode(int32_t mode);
     void FireTrigger(int number);  // 1 to the number of triggers
 

@@ -241,6 +241,36 @@ TEST_F(PlayerWindowTest, EachRowSaysWhatItsParameterDoesInTheSceneShownAndItsSli
     for (const std::string& text : texts) EXPECT_EQ(text.find("Parameter "), std::string::npos) << text;
 }
 
+std::string StatusText(HWND window) {
+    char text[256] = {};
+    SendMessageA(FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
+                 reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+TEST_F(PlayerWindowTest, AHandChoosingASceneThatWouldShowNothingGivesItTheDemosStartingValues) {
+    // Every value at 0: the star field's plane would be seen edge on, a flat line.
+    EXPECT_TRUE(PressKey('5'));
+    EXPECT_EQ(PlayTick(), Block({{"Mode", 5}, {"Param1", 0x1000}, {"Param2", 0x8000}, {"Param4", 0x2000}}));
+    EXPECT_EQ(StatusText(window->Window()),
+              "The star field showed nothing with these at 0; the demo's starting values: Param1 1000, Param2 8000, "
+              "Param4 2000");
+    // The particle burst has particles and births now: it is chosen alone.
+    ChooseFromList("Mode", 3);
+    EXPECT_EQ(PlayTick(), Block({{"Mode", 3}}));
+    // A song's value of 0 empties the swarm; a value set by hand (the blue
+    // tint) is kept, the others at 0 start as the demo's.
+    PlayTick(SongRowWith("Param1", 0));
+    MoveSlider("Param8", 0x11);
+    EXPECT_TRUE(PressKey(VK_NUMPAD1));
+    EXPECT_EQ(PlayTick(), Block({{"Mode", 1}, {"Param1", 0x3E8}, {"Param5", 0xE0}, {"Param6", 0xC0},
+                                 {"Param7", 0x30}, {"Param8", 0x11}}));
+    EXPECT_EQ(ValueShown("Param1"), "03E8");
+    // A song's own choice of a scene is played as it is.
+    PlayTick(SongRowWith("Param1", 0));
+    EXPECT_EQ(PlayTick(SongRowWith("Mode", 3)), Block({{"Mode", 3}}));
+}
+
 TEST_F(PlayerWindowTest, AValueTypedIntoItsFieldReachesTheNextTickAsAHandsChange) {
     auto type = [&](const std::string& name, const std::string& keys) {
         HWND field = GetDlgItem(window->Window(), Row(name).valueId);
@@ -270,10 +300,7 @@ TEST_F(PlayerWindowTest, AValueTypedIntoItsFieldReachesTheNextTickAsAHandsChange
     // The no-value mark is not a value: refused, said, and the value in force shown again.
     EXPECT_TRUE(type("Green", "FF"));
     EXPECT_EQ(ValueShown("Green"), "00");
-    char said[256] = {};
-    SendMessageA(FindWindowExA(window->Window(), nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
-                 reinterpret_cast<LPARAM>(said));
-    EXPECT_STREQ(said, "Green takes 0 to FE in hexadecimal; \"FF\" is not one of them");
+    EXPECT_EQ(StatusText(window->Window()), "Green takes 0 to FE in hexadecimal; \"FF\" is not one of them");
     // Esc drops what was typed.
     HWND blue = GetDlgItem(window->Window(), Row("Blue").valueId);
     SetFocus(blue);
@@ -281,8 +308,8 @@ TEST_F(PlayerWindowTest, AValueTypedIntoItsFieldReachesTheNextTickAsAHandsChange
     EXPECT_TRUE(PressKey(VK_ESCAPE));
     EXPECT_EQ(ValueShown("Blue"), "00");
     // Digits typed into a field are the field's, not the keys that choose the mode.
-    EXPECT_TRUE(type("Mode", "3"));
-    EXPECT_EQ(PlayTick(), Block({{"Mode", 3}}));
+    EXPECT_TRUE(type("Mode", "4"));
+    EXPECT_EQ(PlayTick(), Block({{"Mode", 4}}));
 }
 
 TEST_F(PlayerWindowTest, ResizingTheWindowWidensTheSlidersButNeverHidesALabel) {
@@ -488,7 +515,7 @@ TEST_F(PlayerWindowTest, KeysChooseTheModeFireTheTriggersAndMoveTheFocusedSlider
         std::map<std::string, int32_t> delivered;
     };
     const KeyCase cases[] = {
-        {'0', {{"Mode", 0}}},     {'3', {{"Mode", 3}}},         {'6', {{"Mode", 6}}},
+        {'0', {{"Mode", 0}}},     {'4', {{"Mode", 4}}},         {'6', {{"Mode", 6}}},
         {VK_NUMPAD2, {{"Mode", 2}}},
         {VK_SPACE, {{"Trigger1", 1}}}, {'Z', {{"Trigger1", 1}}}, {'X', {{"Trigger2", 1}}},
         {'C', {{"Trigger3", 1}}}, {'V', {{"Trigger4", 1}}},

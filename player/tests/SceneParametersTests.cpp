@@ -74,5 +74,26 @@ TEST(SceneParameters, EachSceneNamesParametersOfTheMachineWithinTheirRanges) {
     EXPECT_EQ(&SceneParametersOf(0x0A), &SceneParametersOf(0));  // above the scenes: the blank one
 }
 
+// The starting values are the demo's: each one is a value the demo song
+// gives that parameter while it plays the scene.
+TEST(SceneParameters, TheStartingValuesAreValuesTheDemoPlaysInTheirScene) {
+    ReadResult<Song> demo = LoadSong("demo.song", MachineColumns());
+    ASSERT_TRUE(demo.Ok()) << demo.ErrorText();
+    for (int32_t mode = 0; mode < kSceneCount; ++mode) {
+        for (const SceneParameter& used : SceneParametersOf(mode)) {
+            if (!used.start) continue;
+            size_t column = 0;
+            while (column < MachineColumns().size() && MachineColumns()[column].name != used.parameter) ++column;
+            bool played = false;
+            for (const ModeSpan& span : ModeSpans(*demo.value)) {
+                if (span.mode != mode) continue;
+                for (size_t row = span.firstRow; row < span.firstRow + span.rowCount; ++row)
+                    played = played || demo.value->rows[row][column] == used.start;
+            }
+            EXPECT_TRUE(played) << used.parameter << " " << std::hex << used.start << " in mode " << mode;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace player
