@@ -1,15 +1,29 @@
-# Sourced by the scripts: a headless X display and a Wine prefix with one
-# persistent wineserver, so that each Windows program starts in a fraction of a
-# second. start_wine_session BUILD_DIR [--own-display]; stop_wine_session ends both.
+# Sourced by the scripts: a headless X display and a Wine session of their
+# own, with one persistent wineserver, so that each Windows program starts in
+# a fraction of a second. start_wine_session BUILD_DIR [--own-display];
+# stop_wine_session ends the session.
 #
 # Without --own-display an existing DISPLAY is used (real windows); tests
 # always pass it, so they never depend on the desktop they run on.
+#
+# Scripts of one checkout run side by side, each in a session of its own: a
+# wineserver serves one prefix, and its programs see the screen of the X
+# display it was started with, so two sessions cannot share one. Each session
+# runs in its own copy of the build folder's prefix (BUILD_DIR/wineprefix,
+# made once), under BUILD_DIR/wine-sessions/PID/ (the process that started it): the files are hard links,
+# the registry files copies of their own, so the copy takes milliseconds and
+# what a session changes goes away with it.
+
+# Prints "wine-session: WHAT" on stderr and fails.
+wine_session_failed() {
+  echo "wine-session: $1" >&2
+  return 1
+}
 
 start_wine_session() {
   local build_dir=$1 own_display=${2:-}
   local build_path
-  build_path="$(cd "$build_dir" && pwd)"
-  export WINEPREFIX="$build_path/wineprefix"
+  build_path=$(cd "$build_dir" 2>/dev/null && pwd) || wine_session_failed "no build folder $build_dir" || return 1
   export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
   export LIBGL_ALWAYS_SOFTWARE=1
   # Wine's and Mesa's caches, settings and data stay in the build folder, out
@@ -18,49 +32,121 @@ start_wine_session() {
   # of a program that has ended, so a test cannot reopen its output files.)
   export XDG_CACHE_HOME="$build_path/xdg/cache" XDG_CONFIG_HOME="$build_path/xdg/config"
   export XDG_DATA_HOME="$build_path/xdg/data" MESA_SHADER_CACHE_DIR="$build_path/xdg/cache/mesa_shader_cache"
-  mkdir -p "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+  mkdir -p "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" ||
+    wine_session_failed "cannot make Wine's folders in $build_path/xdg" || return 1
 
   session_xvfb_pid=
   if [ -n "$own_display" ] || [ -z "${DISPLAY:-}" ]; then
-    local fd_file
-    fd_file=$(mktemp)
-    # Larger than the largest window: Wine clamps a window bigger than the screen.
-    Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
-    session_xvfb_pid=$!
-    local waited=0
-    while [ ! -s "$fd_file" ]; do
-      sleep 0.1
-      waited=$((waited + 1))
-      if [ $waited -gt 100 ] || ! kill -0 "$session_xvfb_pid" 2>/dev/null; then
-        echo "wine-session: Xvfb did not start" >&2
-        return 1
-      fi
-    done
-    export DISPLAY=":$(head -n1 "$fd_file")"
-    rm -f "$fd_file"
+    start_session_display || return 1
   fi
 
-  mkdir -p "$WINEPREFIX"
-  wineserver -p
-  session_wineserver_started=1
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "wine-session: creating the Wine prefix $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-  fi
-  # No window manager under Xvfb: unmanaged windows close at once instead of
-  # waiting for one. A crashing program exits instead of showing a dialog.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  # One session at a time makes the prefix or copies it.
+  local sessions=$build_path/wine-sessions lock
+  mkdir -p "$sessions" || wine_session_failed "cannot make the folder $sessions" || return 1
+  exec {lock}>"$sessions/.lock"
+  flock "$lock"
+  local made=0
+  # The lock is not handed to the programs started meanwhile: they would hold it as long as they run.
+  {
+    end_stale_sessions "$sessions" &&
+      prepare_wine_prefix "$build_path/wineprefix" &&
+      copy_wine_prefix "$build_path/wineprefix" "$sessions/$BASHPID"
+  } {lock}>&- && made=1
+  exec {lock}>&-
+  [ $made = 1 ] || return 1
+
+  export WINEPREFIX="$sessions/$BASHPID/prefix"
+  session_dir=$sessions/$BASHPID
+  wineserver -p || wine_session_failed "the wineserver of $WINEPREFIX did not start" || return 1
 }
 
-# Ends the prefix's wineserver, which ends every Wine process of the prefix
-# (services, explorer, devices and the programs), waits until it is gone, then
-# ends the X display. Safe to call twice.
+# A headless X server, its screen larger than the largest window (Wine clamps
+# a window bigger than the screen); sets DISPLAY and session_xvfb_pid.
+start_session_display() {
+  command -v Xvfb >/dev/null || wine_session_failed "Xvfb is not installed (bash scripts/setup.sh installs it)" ||
+    return 1
+  local fd_file
+  fd_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
+  session_xvfb_pid=$!
+  local waited=0
+  while [ ! -s "$fd_file" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ $waited -gt 100 ] || ! kill -0 "$session_xvfb_pid" 2>/dev/null; then
+      rm -f "$fd_file"
+      wine_session_failed "Xvfb did not start"
+      return 1
+    fi
+  done
+  export DISPLAY=":$(head -n1 "$fd_file")"
+  rm -f "$fd_file"
+}
+
+# Ends what the sessions of scripts that are gone left behind (a script killed
+# before it could stop its session).
+end_stale_sessions() {
+  local session
+  for session in "$1"/*/; do
+    [ -d "$session" ] || continue
+    session=${session%/}
+    kill -0 "${session##*/}" 2>/dev/null && continue
+    WINEPREFIX=$session/prefix wineserver -k 2>/dev/null
+    rm -rf "$session" || wine_session_failed "cannot remove the ended session $session" || return 1
+  done
+}
+
+# Makes the prefix the sessions copy, once, with the settings every session
+# needs: no window manager under Xvfb, so unmanaged windows close at once
+# instead of waiting for one; a crashing program exits instead of showing a
+# dialog. Its own wineserver is ended before any session copies it.
+prepare_wine_prefix() {
+  local prefix=$1 log
+  [ -f "$prefix/.glintwheel-session" ] && return 0
+  log=$(mktemp)
+  (
+    export WINEPREFIX=$prefix
+    if [ ! -f "$prefix/system.reg" ]; then
+      echo "wine-session: creating the Wine prefix $prefix"
+      mkdir -p "$prefix" && wineboot -i >"$log" 2>&1 ||
+        wine_session_failed "wineboot could not create the Wine prefix $prefix: $(tail -n 3 "$log")" || exit 1
+    fi
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >"$log" 2>&1 &&
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >"$log" 2>&1 ||
+      wine_session_failed "cannot set the Wine prefix's registry settings in $prefix: $(tail -n 3 "$log")" || exit 1
+    wineserver -k 2>/dev/null
+    wineserver -w
+    touch "$prefix/.glintwheel-session"
+  )
+  local status=$?
+  rm -f "$log"
+  return $status
+}
+
+# The prefix's files linked into the session's folder; the files Wine
+# rewrites in place (the registry, the update stamp) copied.
+copy_wine_prefix() {
+  local prefix=$1 session=$2 file
+  rm -rf "$session"
+  mkdir -p "$session" && cp -a --link "$prefix" "$session/prefix" ||
+    wine_session_failed "cannot copy the Wine prefix $prefix into $session" || return 1
+  for file in "$prefix"/*.reg "$prefix"/.update-timestamp; do
+    [ -f "$file" ] || continue
+    cp -a --remove-destination "$file" "$session/prefix/" ||
+      wine_session_failed "cannot copy $file into $session" || return 1
+  done
+}
+
+# Ends the session's wineserver, which ends every Wine process of the
+# session's prefix (services, explorer, devices and the programs), waits
+# until it is gone, removes the session's prefix, then ends the X display.
+# Safe to call twice.
 stop_wine_session() {
-  if [ -n "${session_wineserver_started:-}" ]; then
+  if [ -n "${session_dir:-}" ]; then
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    session_wineserver_started=
+    rm -rf "$session_dir"
+    session_dir=
   fi
   if [ -n "${session_xvfb_pid:-}" ]; then
     kill "$session_xvfb_pid" 2>/dev/null || true

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Wine sessions side by side: a long player run in one session while a render
+# runs in a second one of the same build folder; both work, the second one's
+# end leaves the first one's player drawing, and neither leaves a Wine
+# process behind. And a session step that fails says which.
+# Usage: session-test.sh BUILD_DIR   (run by CTest inside the test run's own session)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d "$build/session-test-XXXXXX")
+# The first session ends once the second has, or once the test has.
+trap 'touch "$work/second-ended"; wait; rm -rf "$work"' EXIT
+failed=0
+fail() { echo "session-test: $*" >&2; failed=1; }
+
+# Waits until FILE has a line matching PATTERN, or PID has ended.
+wait_for_line() {
+  local file=$1 pattern=$2 pid=$3
+  until grep -q "$pattern" "$file" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
+
+# The first session: a player that draws until the second session has ended.
+(
+  source "$repo/scripts/lib/wine-session.sh"
+  trap stop_wine_session EXIT
+  start_wine_session "$build" --own-display
+  cd "$build/testdist"
+  wine glintwheel-host.exe --song demo.song --command display --frames 1000000 >"$work/player.log" 2>&1 &
+  player=$!
+  until [ -e "$work/second-ended" ]; do sleep 0.1; done
+  # Still drawing after the other session ended: a frame count shown after this point.
+  lines=$(grep -c '^frame ' "$work/player.log" || true)
+  until [ "$(grep -c '^frame ' "$work/player.log" || true)" -gt "$lines" ]; do
+    kill -0 "$player" 2>/dev/null || { echo "the first session's player ended" >"$work/first.result"; exit 1; }
+    sleep 0.1
+  done
+  stop_wine_session
+  leftovers=$(wine_session_leftovers)
+  echo "drawing${leftovers:+; left behind: $leftovers}" >"$work/first.result"
+) >"$work/first.log" 2>&1 &
+first=$!
+if ! wait_for_line "$work/player.log" '^frame ' "$first"; then
+  fail "the first session's player did not start: $(cat "$work/first.log" "$work/player.log" 2>/dev/null)"
+fi
+
+# The second session, meanwhile: a render, as render.sh runs it.
+printf 'tempo 120 4\n01 03E8 .... .... .... .. .. .. .. . . . . 00 00 40\n.\n.\n.\n' >"$work/swarm.song"
+second=0
+(
+  source "$repo/scripts/lib/wine-session.sh"
+  trap stop_wine_session EXIT
+  start_wine_session "$build" --own-display
+  bash "$repo/scripts/lib/render-song.sh" "$build/testdist" "$work/swarm.song" "$work/swarm.mp4" --seconds 1
+  stop_wine_session
+  leftovers=$(wine_session_leftovers)
+  [ -z "$leftovers" ] || { echo "the second session left behind: $leftovers"; exit 1; }
+) >"$work/second.log" 2>&1 || second=$?
+[ "$second" -eq 0 ] || fail "the render beside a running session failed ($second): $(cat "$work/second.log")"
+[ -s "$work/swarm.mp4" ] || fail "the render beside a running session wrote no video"
+touch "$work/second-ended"
+wait "$first" || true
+result=$(cat "$work/first.result" 2>/dev/null || echo "no result: $(cat "$work/first.log")")
+[ "$result" = drawing ] || fail "the first session: $result"
+
+# A failing step names itself. Stand-ins for the programs fail as told.
+stubs=$work/stubs
+mkdir -p "$stubs" "$work/no-prefix" "$work/prefix-made/wineprefix"
+touch "$work/prefix-made/wineprefix/system.reg" "$work/prefix-made/wineprefix/.glintwheel-session"
+for program in Xvfb wineboot wineserver; do
+  printf '#!/bin/sh\nexit 1\n' >"$stubs/$program"
+  chmod +x "$stubs/$program"
+done
+while IFS='|' read -r build_dir display stubbed message; do
+  stub_path=$work/stub-$stubbed
+  mkdir -p "$stub_path"
+  ln -sf "$stubs/$stubbed" "$stub_path/$stubbed"
+  status=0
+  own_display=--own-display
+  [ -n "$display" ] && own_display=
+  output=$(cd "$work" && PATH="$stub_path:$PATH" DISPLAY=$display bash -c \
+    'set -euo pipefail; source "$0"; trap stop_wine_session EXIT; start_wine_session "$1" $2' \
+    "$repo/scripts/lib/wine-session.sh" "$build_dir" "$own_display" 2>&1) || status=$?
+  if [ "$status" -ne 1 ] || [[ $output != *"wine-session: $message"* ]]; then
+    fail "with a failing $stubbed: exit $status, not 1 with \"wine-session: $message\": $output"
+  fi
+done <<CASES
+$work/none||Xvfb|no build folder $work/none
+$work/no-prefix||Xvfb|Xvfb did not start
+$work/no-prefix|:99|wineboot|wineboot could not create the Wine prefix $work/no-prefix/wineprefix
+$work/prefix-made|:99|wineserver|the wineserver of $work/prefix-made/wine-sessions/
+CASES
+
+[ "$failed" -eq 0 ] && echo "session-test: passed"
+exit "$failed"
