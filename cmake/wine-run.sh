@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine with the environment the test script set up
-# (WINEPREFIX, DISPLAY, a running wineserver). Wine's own chatter stays quiet.
-export WINEDEBUG=${WINEDEBUG:--all}
+# Runs a Windows program under Wine in the test run's session, whose
+# environment (WINEPREFIX, WINEDEBUG, DISPLAY, a running wineserver)
+# scripts/lib/wine-session.sh set up.
 exec wine "$@"
