@@ -58,6 +58,11 @@ start_wine_session() {
   export WINEPREFIX="$sessions/$BASHPID/prefix"
   session_dir=$sessions/$BASHPID
   wineserver -p || wine_session_failed "the wineserver of $WINEPREFIX did not start" || return 1
+  # The session's services and desktop start now, writing nowhere: started by
+  # the first program, they would hold its standard output and error (a
+  # test's pipes) until the session ends.
+  wineboot </dev/null >/dev/null 2>&1 || wine_session_failed "Wine's services did not start in $WINEPREFIX" ||
+    return 1
 }
 
 # A headless X server, its screen larger than the largest window (Wine clamps
