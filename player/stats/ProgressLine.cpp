@@ -9,6 +9,10 @@ namespace {
 // line a second.
 constexpr double kTerminalInterval = 0.1;
 constexpr double kLogInterval = 1.0;
+// A render's speed and time left are said once its frames have been timed for
+// this long: the first frames, which set the display and each scene up, make
+// a wild estimate on their own.
+constexpr double kRenderSettleSeconds = 3.0;
 
 }  // namespace
 
@@ -30,7 +34,7 @@ std::string FormatRenderProgress(uint64_t frames, uint64_t totalFrames, double e
     int written = std::snprintf(text, sizeof text, "frame %llu/%llu  %.0f%%", static_cast<unsigned long long>(frames),
                                 static_cast<unsigned long long>(totalFrames),
                                 totalFrames ? 100.0 * frames / totalFrames : 100.0);
-    if (frames > 0 && elapsedSeconds > 0) {
+    if (frames > 0 && elapsedSeconds >= kRenderSettleSeconds) {
         double framesPerSecond = frames / elapsedSeconds;
         std::snprintf(text + written, sizeof text - written, "  %.1fx real time  %.0f s left",
                       framesPerSecond / kFramesPerSecond, (totalFrames - frames) / framesPerSecond);

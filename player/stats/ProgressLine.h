@@ -13,7 +13,8 @@ namespace player {
 std::string FormatProgress(uint64_t frames, uint64_t totalFrames, double elapsedSeconds);
 
 // "frame 120/5000  2%  3.1x real time  26 s left": a render of 50 frames a
-// second of song time.
+// second of song time; the speed and the time left only once the frames have
+// been timed for a few seconds.
 std::string FormatRenderProgress(uint64_t frames, uint64_t totalFrames, double elapsedSeconds);
 
 class ProgressLine {

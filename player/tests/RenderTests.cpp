@@ -63,6 +63,13 @@ TEST(RenderProgress, ShowsPercentSpeedAndTimeLeft) {
     EXPECT_EQ(FormatRenderProgress(0, 5000, 0), "frame 0/5000  0%");
 }
 
+TEST(RenderProgress, SaysNothingOfTheSpeedUntilFramesHaveBeenTimedForSeconds) {
+    // The first frame set the display up: 0.1x real time and 901 s left, said at once, were far off.
+    EXPECT_EQ(FormatRenderProgress(1, 5000, 0.2), "frame 1/5000  0%");
+    EXPECT_EQ(FormatRenderProgress(300, 5000, 2.9), "frame 300/5000  6%");
+    EXPECT_EQ(FormatRenderProgress(600, 5000, 3.0), "frame 600/5000  12%  4.0x real time  22 s left");
+}
+
 std::vector<uint8_t> Picture(int width, int height) {
     std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
