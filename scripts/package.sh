@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 bash scripts/build.sh "$build_dir"
 version=$(sed -n 's/^project(Glintwheel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-dist=$(sed -n 's/^GLINTWHEEL_DIST_DIR:PATH=//p' "$build_dir/CMakeCache.txt")
+source scripts/lib/build-tree.sh
+dist=$(installed_tree "$build_dir")
 zip=$(bash scripts/lib/make-package.sh "$dist" "$build_dir/Glintwheel-$version.zip")
 echo "package: $zip"

@@ -6,22 +6,38 @@
 # Usage: scripts/play.sh [player options...]   (given after the demo's own)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage="usage: play.sh [PLAYER OPTIONS...]
+
+Installs what is missing, builds, and plays the demo song (dist/demo.song) in the player,
+glintwheel-host.exe, with the machine's display window. With a display server (DISPLAY set
+and reachable) it opens the player's window and the display; close the player's window to
+end. Without one it plays the first 4 seconds of each scene in a headless X server and
+writes a contact sheet with a frame of every scene to build/demo-contact-sheet.png.
+
+PLAYER OPTIONS go to the player after the demo's own (--song demo.song --command display),
+for example --video 1024x768, --set Red=0x80, --record take.song or --stats. The README's
+\"The player\" lists every one, and so does the player: (cd dist && wine glintwheel-host.exe --help)."
+for argument; do
+  case $argument in -h|--help) echo "$usage"; exit 0 ;; esac
+done
 bash scripts/build.sh build
+source scripts/lib/build-tree.sh
+dist=$(installed_tree build)
 
 source scripts/lib/wine-session.sh
 trap stop_wine_session EXIT
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   start_wine_session build
-  cd dist
+  cd "$dist"
   wine glintwheel-host.exe --song demo.song --command display "$@"
 else
   echo "play: no display server: playing a tour of the demo in a headless one"
   start_wine_session build --own-display
-  sheet=build/demo-contact-sheet.png
+  sheet=$(pwd)/build/demo-contact-sheet.png
   rm -f "$sheet"
-  # The player runs in dist/, the host's working directory. A display error
-  # would wait for an answer in a message box nobody sees: give up in time.
-  (cd dist && timeout 300 wine glintwheel-host.exe --song demo.song --scene-seconds 4 --command display \
-      --contact-sheet "../$sheet" --stats "$@")
-  echo "play: the contact sheet is $(pwd)/$sheet"
+  # The player runs in the installed tree, the host's working directory. A
+  # display error would wait for an answer in a message box nobody sees: give up in time.
+  (cd "$dist" && timeout 300 wine glintwheel-host.exe --song demo.song --scene-seconds 4 --command display \
+      --contact-sheet "$sheet" --stats "$@")
+  echo "play: the contact sheet is $sheet"
 fi

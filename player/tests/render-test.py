@@ -88,6 +88,11 @@ def probe(video, entries, stream):
     return dict(line.split("=", 1) for line in output.split())
 
 
+def file_format(video):
+    return subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0", video],
+                          stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+
+
 def decoded_frame(video, number, width, height):
     """Frame `number` of the video as rows of red, green and blue bytes."""
     pixels = subprocess.run(["ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\,%d)" % number,
@@ -113,17 +118,22 @@ def left_behind(output):
 
 
 class RenderTest(unittest.TestCase):
-    def test_the_video_has_the_frames_size_and_sound_asked_for(self):
+    def test_the_video_has_the_frames_size_sound_and_container_asked_for(self):
+        sound = ["--audio", path("sound.wav")]
         cases = [
-            # arguments, frames, width, height, sound
-            ([], SONG_FRAMES, 640, 480, False),
-            (["--video", "800x600", "--audio", path("sound.wav")], 65, 800, 600, True),  # the sound is shorter
-            (["--seconds", "0.5"], 25, 640, 480, False),
-            (["--seconds", "3", "--audio", path("sound.wav")], 150, 640, 480, True),  # the song loops
+            # output, arguments, frames, width, height, container, sound codec
+            ("video.mp4", [], SONG_FRAMES, 640, 480, "mov,mp4", None),
+            ("video.mp4", ["--video", "800x600"] + sound, 65, 800, 600, "mov,mp4", "aac"),  # the sound is shorter
+            ("video.mp4", ["--seconds", "0.5"], 25, 640, 480, "mov,mp4", None),
+            ("video.mp4", ["--seconds", "3"] + sound, 150, 640, 480, "mov,mp4", "aac"),  # the song loops
+            ("video.MKV", ["--seconds", "0.5"] + sound, 25, 640, 480, "matroska", "aac"),
+            ("video.mov", ["--seconds", "0.5"] + sound, 25, 640, 480, "mov,mp4", "aac"),
+            ("video.avi", ["--seconds", "0.5"] + sound, 25, 640, 480, "avi", "mp3"),
+            ("video.avi", ["--seconds", "0.5", "--video", "32"], 25, 640, 480, "avi", None),  # the player's colours
         ]
-        for arguments, frames, width, height, sound in cases:
-            with self.subTest(arguments=arguments):
-                video = path("video.mp4")
+        for name, arguments, frames, width, height, container, sound_codec in cases:
+            with self.subTest(name=name, arguments=arguments):
+                video = path(name)
                 code, output = render(path("four.song"), video, *arguments)
                 self.assertEqual(code, 0, output)
                 self.assertIn("render: wrote %s: %.2f s, %d frames at %dx%d" % (video, frames / 50, frames, width,
@@ -133,8 +143,9 @@ class RenderTest(unittest.TestCase):
                                           "pix_fmt": "yuv420p", "r_frame_rate": "50/1",
                                           "nb_read_frames": str(frames)})
                 audio = probe(video, "codec_name", "a")
-                self.assertEqual(audio, {"codec_name": "aac"} if sound else {})
-                self.assertEqual(left_behind(video), ["video.mp4"])
+                self.assertEqual(audio, {"codec_name": sound_codec} if sound_codec else {})
+                self.assertEqual(file_format(video), container)
+                self.assertEqual(left_behind(video), [name])
                 os.remove(video)
 
     def test_each_frame_shows_the_ticks_due_by_its_moment(self):
@@ -194,9 +205,12 @@ class RenderTest(unittest.TestCase):
             (["--audio", path("none.wav")], None, None, 1, "render: cannot read the sound file "),
             (["--audio", not_wav], None, None, 1, "is not a sound file ffmpeg can read"),
             (["--audio", ogg], None, None, 1, "is not a WAV file (ffmpeg reads it as ogg)"),
-            (["--video", "320x200"], None, None, 2, "--video is one of 640x480"),
-            (["--seconds", "0"], None, None, 2, "--seconds needs a number of seconds above 0"),
-            ([], None, None, 3, "broken.song:2:1:"),
+            # The player judges its own options.
+            (["--video", "320x200"], None, None, 2, "glintwheel-host: unknown --video value 320x200"),
+            (["--seconds", "0"], None, None, 2, "glintwheel-host: --seconds needs a number of seconds above 0"),
+            (["--machine", "Nobody"], None, None, 3, "--machine chooses a machine of a song saved by the host"),
+            # The user's path as given, not Wine's form of it.
+            ([], None, None, 3, "\n" + broken + ":2:1:"),
             ([], missing_ffmpeg, None, 1, "ffmpeg is not installed: the frames are PNG files in "),
             # A file size limit stands in for a full disk.
             ([], None, "trap '' XFSZ; ulimit -f 20;", 1, "the encoder failed, nothing written to "),
@@ -204,13 +218,14 @@ class RenderTest(unittest.TestCase):
         for arguments, env, limits, exit_code, message in cases:
             with self.subTest(arguments=arguments, env=env, limits=limits):
                 video = path("error.mp4")
-                song = broken if exit_code == 3 else path("four.song")
+                song = broken if "broken" in message else path("four.song")
                 started = time.time()
                 code, output = render(song, video, *arguments, env=env, limits=limits)
                 self.assertEqual(code, exit_code, output)
                 self.assertIn(message, output)
                 self.assertEqual(left_behind(video), ["error-frames"] if env else [])
-                if "sound" in message or exit_code == 2:
+                self.assertNotIn("Z:", output)
+                if "sound" in message or exit_code in (2, 3):
                     self.assertNotIn("frame ", output)  # refused before anything was drawn
                 if env:
                     self.assertEqual(len(os.listdir(path("error-frames"))), SONG_FRAMES)
@@ -218,10 +233,38 @@ class RenderTest(unittest.TestCase):
                     shutil.rmtree(path("error-frames"))
                 if limits:
                     self.assertIn("File too large", output)
-        for video, message in ((path("no-folder/video.mp4"), "the output folder %s does not exist" % path("no-folder")),
-                               (folder, "%s is a folder: name the video file to write" % folder)):
-            code, output = render(path("four.song"), video)
-            self.assertEqual((code, output.strip()), (1, "render: " + message))
+        os.makedirs(path("folder.mp4"), exist_ok=True)
+        for video, code, message in (
+                (path("no-folder/video.mp4"), 1, "the output folder %s does not exist" % path("no-folder")),
+                (path("folder.mp4"), 1, "%s is a folder: name the video file to write" % path("folder.mp4")),
+                (path("video.webm"), 2, "%s: name the video .mp4, .mkv, .mov or .avi, which says how it is stored "
+                                        "(render.sh --help shows the usage)" % path("video.webm")),
+                (path("video"), 2, "%s: name the video .mp4, .mkv, .mov or .avi, which says how it is stored "
+                                   "(render.sh --help shows the usage)" % path("video"))):
+            with self.subTest(video=video):
+                self.assertEqual(render(path("four.song"), video), (code, "render: " + message + "\n"))
+                self.assertEqual(left_behind(path("video")), [])
+
+    def test_help_is_the_usage_at_once(self):
+        # Stand-ins for what a build or a session would run: none may be called.
+        stubs = path("stubs")
+        os.makedirs(stubs, exist_ok=True)
+        for program in ("cmake", "wine", "wineserver", "Xvfb", "dpkg-query", "apt-get", "ffprobe"):
+            with open(os.path.join(stubs, program), "w") as stub:
+                stub.write("#!/bin/sh\necho %s >>%s\nexit 1\n" % (program, path("called")))
+            os.chmod(os.path.join(stubs, program), 0o755)
+        scripts = os.path.dirname(os.path.dirname(RENDER_SONG))
+        environment = dict(os.environ, PATH=stubs + os.pathsep + os.environ["PATH"])
+        for script, needed in (("render.sh", ["SONG", "OUT", ".avi", "--audio", "--video", "--seconds", "--machine",
+                                              "--help", "Exit codes"]),
+                               ("play.sh", ["PLAYER OPTIONS", "contact sheet", "--help"])):
+            with self.subTest(script=script):
+                process = run_captured(["bash", os.path.join(scripts, script), "--help"], env=environment)
+                self.assertEqual((process.returncode, process.stderr), (0, ""))
+                self.assertEqual(process.stdout.count("usage:"), 1, process.stdout)
+                for text in needed:
+                    self.assertIn(text, process.stdout)
+                self.assertFalse(os.path.exists(path("called")), "the help ran a build or Wine")
 
     def test_ctrl_c_stops_the_render_and_leaves_no_video(self):
         video = path("stopped.mp4")

@@ -1,31 +1,52 @@
 #!/usr/bin/env bash
-# The render behind scripts/render.sh, run inside a Wine session: the player
-# draws the song's frames in song time and streams them as raw pixels to
-# ffmpeg, which encodes H.264 (and AAC for --audio) into a temporary file next
-# to the output, renamed to it only once the video is complete.
-# Usage: render-song.sh DIST_DIR SONG OUT.mp4 [--audio WAV] [--video WxH] [--seconds N] [--machine NAME]
-#        render-song.sh --check-arguments SONG OUT.mp4 [options]   (checks the command line only)
+# The render behind scripts/render.sh: the player draws the song's frames in
+# song time and streams them as raw pixels to ffmpeg, which encodes H.264
+# (and the sound of --audio) into a temporary file next to the output,
+# renamed to it only once the video is complete.
+# Usage: render-song.sh DIST_DIR SONG OUT [options]          inside a Wine session, in an installed tree
+#        render-song.sh --build BUILD_DIR SONG OUT [options]  builds first, then renders in that build's
+#                                                             installed tree in a Wine session of its own
+# The options are render.sh's (render.sh --help). The script checks what only
+# it uses (the output's name, the sound); the player judges its own options.
 # Without ffmpeg the frames are written as PNG files beside the output instead.
 # GLINTWHEEL_FFMPEG and GLINTWHEEL_FFPROBE name the programs (default ffmpeg,
 # ffprobe); GLINTWHEEL_X264_PRESET the encoder's speed (default superfast).
 set -uo pipefail
+repository=$(cd "$(dirname "$0")/../.." && pwd)
 
-usage="usage: render.sh SONG OUT.mp4 [--audio WAV] [--video 640x480|800x600|1024x768|1280x1024] [--seconds N]
-                 [--machine NAME]"
-bad_usage() { printf 'render: %s\n%s\n' "$1" "$usage" >&2; exit 2; }
+usage="usage: render.sh SONG OUT [--audio WAV] [--video WxH] [--seconds N] [--machine NAME]
+
+Renders SONG into the video OUT, 50 frames a second, frame by frame in song time.
+  SONG            a song in the player's format, or one saved by the host (.bmx, .bmw)
+  OUT             the video, stored as its name says: .mp4, .mkv or .mov (H.264, AAC sound)
+                  or .avi (H.264, MP3 sound)
+  --audio WAV     the video's sound; without --seconds the video lasts the shorter of the
+                  song and the sound
+  --video WxH     the video's size: 640x480 (default), 800x600, 1024x768 or 1280x1024
+  --seconds N     the video's length in seconds (default: the song's rows once)
+  --machine NAME  of a song saved by the host, the Glintwheel whose part to render
+                  (default: the first)
+  --help          show this text
+Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song."
+bad_usage() { printf 'render: %s (render.sh --help shows the usage)\n' "$1" >&2; exit 2; }
 fail() { printf 'render: %s\n' "$1" >&2; exit 1; }
 
-check_only=
-if [ "${1:-}" = --check-arguments ]; then check_only=1; else dist=${1:?DIST_DIR}; fi
-shift
-song= out= audio= video=640x480 seconds= machine=
+build_dir= dist=
+if [ "${1:-}" = --build ]; then build_dir=${2:?BUILD_DIR}; shift 2; else dist=${1:?DIST_DIR}; shift; fi
+# The player's own options go to it as given; the size is the last --video that names one.
+song= out= audio= seconds= video_size=640x480 player_options=()
 while [ $# -gt 0 ]; do
   case $1 in
+    -h|--help) echo "$usage"; exit 0 ;;
     --audio|--video|--seconds|--machine)
       [ $# -ge 2 ] || bad_usage "$1 needs a value"
-      declare "${1#--}=$2"
+      case $1 in
+        --audio) audio=$2 ;;
+        --seconds) seconds=$2; player_options+=("$1" "$2") ;;
+        --video) [[ $2 =~ ^[0-9]+x[0-9]+$ ]] && video_size=$2; player_options+=("$1" "$2") ;;
+        --machine) player_options+=("$1" "$2") ;;
+      esac
       shift 2 ;;
-    -h|--help) echo "$usage"; exit 0 ;;
     -*) bad_usage "unknown option $1" ;;
     *)
       if [ -z "$song" ]; then song=$1
@@ -35,14 +56,15 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$song" ] && [ -n "$out" ] || bad_usage "a song and an output file are needed"
-case $video in
-  640x480|800x600|1024x768|1280x1024) ;;
-  *) bad_usage "--video is one of 640x480, 800x600, 1024x768 and 1280x1024, not $video" ;;
+
+# The container the output's name asks for, and a sound codec it holds.
+case $(tr '[:upper:]' '[:lower:]' <<<"${out##*.}") in
+  mp4) container=(-f mp4 -movflags +faststart) sound_codec=(-c:a aac -b:a 192k) ;;
+  mov) container=(-f mov -movflags +faststart) sound_codec=(-c:a aac -b:a 192k) ;;
+  mkv) container=(-f matroska) sound_codec=(-c:a aac -b:a 192k) ;;
+  avi) container=(-f avi) sound_codec=(-c:a libmp3lame -b:a 192k) ;;
+  *) bad_usage "$out: name the video .mp4, .mkv, .mov or .avi, which says how it is stored" ;;
 esac
-if [ -n "$seconds" ] && ! [[ $seconds =~ ^[0-9]*\.?[0-9]+$ && $seconds =~ [1-9] ]]; then
-  bad_usage "--seconds needs a number of seconds above 0, not $seconds"
-fi
-[ -n "$check_only" ] && exit 0
 
 ffmpeg=${GLINTWHEEL_FFMPEG:-ffmpeg}
 ffprobe=${GLINTWHEEL_FFPROBE:-ffprobe}
@@ -50,7 +72,7 @@ preset=${GLINTWHEEL_X264_PRESET:-superfast}
 have_ffmpeg=
 command -v "$ffmpeg" >/dev/null 2>&1 && command -v "$ffprobe" >/dev/null 2>&1 && have_ffmpeg=1
 
-# The sound, checked before anything is drawn.
+# The sound, checked before anything is built or drawn.
 audio_seconds=
 if [ -n "$audio" ]; then
   [ -f "$audio" ] && [ -r "$audio" ] || fail "cannot read the sound file $audio"
@@ -80,34 +102,45 @@ interrupted=
 trap 'interrupted=1' INT TERM
 trap 'rm -f "$partial" "$log"' EXIT
 
-# The player runs in the dist tree, where the machine finds its bitmaps.
-windows_path() { printf 'Z:%s' "$(realpath -m -- "$1")"; }
+if [ -n "$build_dir" ]; then
+  if ! built=$(bash "$repository/scripts/build.sh" "$build_dir" 2>&1); then
+    echo "$built" >&2
+    fail "the build failed"
+  fi
+  source "$repository/scripts/lib/build-tree.sh"
+  dist=$(installed_tree "$build_dir")
+  source "$repository/scripts/lib/wine-session.sh"
+  trap 'stop_wine_session; rm -f "$partial" "$log"' EXIT
+  start_wine_session "$build_dir" --own-display || exit 1
+fi
+
+# The player runs in the installed tree, where the machine finds its bitmaps,
+# and takes the user's paths in their own form: Wine reads /a/b as Z:\a\b.
+from_here() { if [[ $1 == /* ]]; then printf '%s' "$1"; else printf '%s/%s' "$PWD" "$1"; fi; }
 length=()
-if [ -n "$seconds" ]; then length=(--seconds "$seconds")
-elif [ -n "$audio_seconds" ]; then length=(--max-seconds "$audio_seconds"); fi
-player=(wine glintwheel-host.exe --song "$(windows_path "$song")" --video "$video" "${length[@]}")
-[ -n "$machine" ] && player+=(--machine "$machine")
+[ -z "$seconds" ] && [ -n "$audio_seconds" ] && length=(--max-seconds "$audio_seconds")
+player=(wine glintwheel-host.exe --song "$(from_here "$song")" "${player_options[@]}" "${length[@]}")
 started=$(date +%s.%N)
 
 if [ -z "$have_ffmpeg" ]; then
   frames_dir="${out%.*}-frames"
   rm -f "$partial"
-  (cd "$dist" && "${player[@]}" --render "$(windows_path "$frames_dir")") || exit $?
-  [ -n "$audio" ] && sound_input="-i $audio -c:a aac -shortest " || sound_input=
+  (cd "$dist" && "${player[@]}" --render "$(from_here "$frames_dir")") || exit $?
+  [ -n "$audio" ] && sound_input="-i $audio ${sound_codec[*]} -shortest " || sound_input=
   fail "ffmpeg is not installed: the frames are PNG files in $frames_dir. Install it (bash scripts/setup.sh, or
 apt-get install ffmpeg) and make the video with:
   ffmpeg -framerate 50 -i $frames_dir/frame-%06d.png ${sound_input}-c:v libx264 -pix_fmt yuv420p $out"
 fi
 
-encoder=("$ffmpeg" -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt bgr0 -s "$video" -r 50 -i -)
+encoder=("$ffmpeg" -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt bgr0 -s "$video_size" -r 50 -i -)
 if [ -n "$seconds" ] && [ -n "$audio" ]; then
   # The length asked for: the sound cut to it, or ending before the picture.
-  encoder+=(-t "$seconds" -i "$audio" -map 0:v -map 1:a -c:a aac -b:a 192k)
+  encoder+=(-t "$seconds" -i "$audio" -map 0:v -map 1:a "${sound_codec[@]}")
 elif [ -n "$audio" ]; then
   # The picture is at most the sound's length; a shorter song cuts the sound.
-  encoder+=(-i "$audio" -map 0:v -map 1:a -c:a aac -b:a 192k -shortest)
+  encoder+=(-i "$audio" -map 0:v -map 1:a "${sound_codec[@]}" -shortest)
 fi
-encoder+=(-c:v libx264 -preset "$preset" -crf 20 -pix_fmt yuv420p -movflags +faststart -f mp4 "$partial")
+encoder+=(-c:v libx264 -preset "$preset" -crf 20 -pix_fmt yuv420p "${container[@]}" "$partial")
 (cd "$dist" && "${player[@]}" --render -) | "${encoder[@]}" 2>"$log"
 statuses=("${PIPESTATUS[@]}")
 [ -n "$interrupted" ] && fail "stopped: nothing written to $out"
@@ -118,16 +151,16 @@ if [ "${statuses[1]}" -ne 0 ] || [ -s "$log" ]; then
   fail "the encoder failed, nothing written to $out: $(tail -n 3 "$log")"
 fi
 [ "${statuses[0]}" -eq 0 ] || exit "${statuses[0]}"
-if ! error=$("$ffprobe" -v error -show_entries format=duration -of csv=p=0 "$partial" 2>&1 >/dev/null) ||
-   [ -n "$error" ]; then
-  fail "the video came out unreadable, nothing written to $out: $error"
+# The frames are counted from the packets: not every container stores their number.
+if ! frames=$("$ffprobe" -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+              -of csv=p=0 "$partial" 2>"$log") || [ -s "$log" ] || ! [[ $frames =~ ^[0-9]+$ ]]; then
+  fail "the video came out unreadable, nothing written to $out: $(tail -n 3 "$log")"
 fi
 
 mv -f -- "$partial" "$out" || fail "cannot rename the finished video to $out"
-probe=$("$ffprobe" -v error -select_streams v:0 -show_entries stream=nb_frames,duration -of default=nw=1 "$out")
 size=$(du -h --apparent-size -- "$out" | cut -f1)
-awk -v out="$out" -v video="$video" -v size="$size" -v started="$started" -v finished="$(date +%s.%N)" \
-    -v frames="$(sed -n 's/^nb_frames=//p' <<<"$probe")" -v duration="$(sed -n 's/^duration=//p' <<<"$probe")" \
-    'BEGIN { elapsed = finished - started
+awk -v out="$out" -v video="$video_size" -v size="$size" -v started="$started" -v finished="$(date +%s.%N)" \
+    -v frames="$frames" \
+    'BEGIN { elapsed = finished - started; duration = frames / 50
              printf "render: wrote %s: %.2f s, %d frames at %s, %sB, in %.1f s (%.1fx real time)\n",
                     out, duration, frames, video, size, elapsed, duration / elapsed }'
