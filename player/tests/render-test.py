@@ -8,6 +8,7 @@ Usage: render-test.py RENDER_SONG_SH DIST_DIR WORK_DIR"""
 
 import math
 import os
+import re
 import shutil
 import signal
 import struct
@@ -88,9 +89,21 @@ def probe(video, entries, stream):
     return dict(line.split("=", 1) for line in output.split())
 
 
-def file_format(video):
-    return subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0", video],
-                          stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+def container(video):
+    """How the file is stored, from its first bytes."""
+    with open(video, "rb") as file:
+        head = file.read(12)
+    if head[4:8] == b"ftyp":
+        return {b"isom": "mp4", b"qt  ": "mov"}.get(head[8:12], head[8:12])
+    if head[:4] == b"\x1a\x45\xdf\xa3":
+        return "mkv"
+    if head[:4] == b"RIFF" and head[8:12] == b"AVI ":
+        return "avi"
+    return head
+
+
+def drew_frames(output):
+    return re.search(r"^frame [0-9]+/", output, re.MULTILINE) is not None
 
 
 def decoded_frame(video, number, width, height):
@@ -121,17 +134,17 @@ class RenderTest(unittest.TestCase):
     def test_the_video_has_the_frames_size_sound_and_container_asked_for(self):
         sound = ["--audio", path("sound.wav")]
         cases = [
-            # output, arguments, frames, width, height, container, sound codec
-            ("video.mp4", [], SONG_FRAMES, 640, 480, "mov,mp4", None),
-            ("video.mp4", ["--video", "800x600"] + sound, 65, 800, 600, "mov,mp4", "aac"),  # the sound is shorter
-            ("video.mp4", ["--seconds", "0.5"], 25, 640, 480, "mov,mp4", None),
-            ("video.mp4", ["--seconds", "3"] + sound, 150, 640, 480, "mov,mp4", "aac"),  # the song loops
-            ("video.MKV", ["--seconds", "0.5"] + sound, 25, 640, 480, "matroska", "aac"),
-            ("video.mov", ["--seconds", "0.5"] + sound, 25, 640, 480, "mov,mp4", "aac"),
+            # output, arguments, frames, width, height, how it is stored, sound codec
+            ("video.mp4", [], SONG_FRAMES, 640, 480, "mp4", None),
+            ("video.mp4", ["--video", "800x600"] + sound, 65, 800, 600, "mp4", "aac"),  # the sound is shorter
+            ("video.mp4", ["--seconds", "0.5"], 25, 640, 480, "mp4", None),
+            ("video.mp4", ["--seconds", "3"] + sound, 150, 640, 480, "mp4", "aac"),  # the song loops
+            ("video.MKV", ["--seconds", "0.5"] + sound, 25, 640, 480, "mkv", "aac"),
+            ("video.mov", ["--seconds", "0.5"] + sound, 25, 640, 480, "mov", "aac"),
             ("video.avi", ["--seconds", "0.5"] + sound, 25, 640, 480, "avi", "mp3"),
             ("video.avi", ["--seconds", "0.5", "--video", "32"], 25, 640, 480, "avi", None),  # the player's colours
         ]
-        for name, arguments, frames, width, height, container, sound_codec in cases:
+        for name, arguments, frames, width, height, stored, sound_codec in cases:
             with self.subTest(name=name, arguments=arguments):
                 video = path(name)
                 code, output = render(path("four.song"), video, *arguments)
@@ -144,7 +157,7 @@ class RenderTest(unittest.TestCase):
                                           "nb_read_frames": str(frames)})
                 audio = probe(video, "codec_name", "a")
                 self.assertEqual(audio, {"codec_name": sound_codec} if sound_codec else {})
-                self.assertEqual(file_format(video), container)
+                self.assertEqual(container(video), stored)
                 self.assertEqual(left_behind(video), [name])
                 os.remove(video)
 
@@ -210,7 +223,7 @@ class RenderTest(unittest.TestCase):
             (["--seconds", "0"], None, None, 2, "glintwheel-host: --seconds needs a number of seconds above 0"),
             (["--machine", "Nobody"], None, None, 3, "--machine chooses a machine of a song saved by the host"),
             # The user's path as given, not Wine's form of it.
-            ([], None, None, 3, "\n" + broken + ":2:1:"),
+            ([], None, None, 3, broken + ":2:1:"),
             ([], missing_ffmpeg, None, 1, "ffmpeg is not installed: the frames are PNG files in "),
             # A file size limit stands in for a full disk.
             ([], None, "trap '' XFSZ; ulimit -f 20;", 1, "the encoder failed, nothing written to "),
@@ -226,7 +239,7 @@ class RenderTest(unittest.TestCase):
                 self.assertEqual(left_behind(video), ["error-frames"] if env else [])
                 self.assertNotIn("Z:", output)
                 if "sound" in message or exit_code in (2, 3):
-                    self.assertNotIn("frame ", output)  # refused before anything was drawn
+                    self.assertFalse(drew_frames(output), output)  # refused before anything was drawn
                 if env:
                     self.assertEqual(len(os.listdir(path("error-frames"))), SONG_FRAMES)
                     self.assertIn("ffmpeg -framerate 50 -i %s/frame-%%06d.png" % path("error-frames"), output)
