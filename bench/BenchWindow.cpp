@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "display/GlContext.h"
+
 namespace bench {
 namespace {
 
@@ -31,29 +33,14 @@ BenchWindow::BenchWindow(int width, int height) {
                               rectangle.bottom - rectangle.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window_) return;
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    deviceContext_ = GetDC(window_);
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 16;
-    format.cDepthBits = 16;
-    const int number = ChoosePixelFormat(deviceContext_, &format);
-    if (!number || !SetPixelFormat(deviceContext_, number, &format)) return;
-    HGLRC context = wglCreateContext(deviceContext_);
-    if (!context || !wglMakeCurrent(deviceContext_, context)) return;
-    renderContext_ = context;
+    if (MakeGlContext(window_, GlPixelFormat(16, 16), gl_) != GlContextFailure::None) return;
+    ok_ = true;
     ShowWindow(window_, SW_SHOW);
     glViewport(0, 0, width, height);
 }
 
 BenchWindow::~BenchWindow() {
-    if (renderContext_) {
-        wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(renderContext_);
-    }
-    if (deviceContext_) ReleaseDC(window_, deviceContext_);
+    ReleaseGlContext(window_, gl_);
     if (window_) DestroyWindow(window_);
 }
 

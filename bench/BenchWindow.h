@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "display/GlContext.h"
+
 namespace bench {
 
 class BenchWindow {
@@ -16,9 +18,10 @@ public:
     BenchWindow(const BenchWindow&) = delete;
     BenchWindow& operator=(const BenchWindow&) = delete;
 
-    bool Ok() const { return renderContext_ != nullptr; }
+    // False if any step of making the context failed.
+    bool Ok() const { return ok_; }
     HWND Window() const { return window_; }
-    HDC DeviceContext() const { return deviceContext_; }
+    HDC DeviceContext() const { return gl_.deviceContext; }
     // Runs `frame` on every WM_TIMER of a 20 ms timer, as the display does.
     void StartTimer(std::function<void()> frame);
 
@@ -26,8 +29,8 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
-    HDC deviceContext_ = nullptr;
-    HGLRC renderContext_ = nullptr;
+    GlContext gl_;
+    bool ok_ = false;
     std::function<void()> frame_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "display/GlContext.h"
 #include "scenes/Scene.h"
 
 // Touched only on the host's UI thread, which owns the window. Zero, false or
@@ -13,8 +14,9 @@
 // so nothing of it runs when the library is unloaded.
 struct DisplaySession {
     HWND window = nullptr;
-    HDC deviceContext = nullptr;   // the window's own DC (the class has CS_OWNDC)
-    HGLRC renderContext = nullptr; // current on the UI thread while the window is open
+    // The window's own DC (the class has CS_OWNDC) and the rendering context,
+    // current on the UI thread while the window is open.
+    GlContext gl;
     // The main module, under which the class "OpenGL" is registered at each creation.
     HINSTANCE classModule = nullptr;
     // Frames draw only while set: the window is open and not minimised.

@@ -13,18 +13,11 @@ const char kClassName[] = "OpenGL";
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameIntervalMs = 20;
 
-constexpr PIXELFORMATDESCRIPTOR FixedPixelFormat() {
-    PIXELFORMATDESCRIPTOR format{};  // no alpha, accumulation, stencil or auxiliary buffers; main plane
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    return format;
-}
+constexpr BYTE kDepthBits = 16;
 // The request handed to ChoosePixelFormat and SetPixelFormat. UI thread only;
 // the colour and depth fields are filled once, by the first creation that
 // obtains a window, so later changes of colorBits reach only full-screen modes.
-PIXELFORMATDESCRIPTOR pixelFormat = FixedPixelFormat();
+PIXELFORMATDESCRIPTOR pixelFormat = GlPixelFormat(0, 0);
 bool pixelFormatFilled = false;  // UI thread only
 
 // Creation failures: no owner window, so the box shows whatever the state of the display.
@@ -32,6 +25,26 @@ void ReportCreationError(const char* text) { MessageBoxA(nullptr, text, "ERROR",
 
 void ReportShutdownError(const char* text) {
     MessageBoxA(nullptr, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
+}
+
+void ReportReleaseFailure(GlReleaseFailure failure) {
+    switch (failure) {
+        case GlReleaseFailure::MakeNoneCurrent: ReportShutdownError("Release Of DC And RC Failed."); break;
+        case GlReleaseFailure::DeleteContext: ReportShutdownError("Release Rendering Context Failed."); break;
+        case GlReleaseFailure::ReleaseDeviceContext: ReportShutdownError("Release Device Context Failed."); break;
+    }
+}
+
+const char* CreationFailureText(GlContextFailure failure) {
+    switch (failure) {
+        case GlContextFailure::DeviceContext: return "Can't Create A GL Device Context.";
+        case GlContextFailure::ChoosePixelFormat: return "Can't Find A Suitable PixelFormat.";
+        case GlContextFailure::SetPixelFormat: return "Can't Set The PixelFormat.";
+        case GlContextFailure::CreateContext: return "Can't Create A GL Rendering Context.";
+        case GlContextFailure::MakeCurrent: return "Can't Activate The GL Rendering Context.";
+        case GlContextFailure::None: break;
+    }
+    return nullptr;
 }
 
 // Tears down the half-built display, then says why creation failed.
@@ -106,20 +119,11 @@ bool CreateDisplayWindow(const char* title, int32_t width, int32_t height, int32
     if (!displaySession.window) return FailCreation("Window Creation Error.");
 
     if (!pixelFormatFilled) {
-        pixelFormat.cColorBits = static_cast<BYTE>(colorBits);
-        pixelFormat.cDepthBits = 16;
+        pixelFormat = GlPixelFormat(static_cast<BYTE>(colorBits), kDepthBits);
         pixelFormatFilled = true;
     }
-    displaySession.deviceContext = GetDC(displaySession.window);
-    if (!displaySession.deviceContext) return FailCreation("Can't Create A GL Device Context.");
-    int formatNumber = ChoosePixelFormat(displaySession.deviceContext, &pixelFormat);
-    if (formatNumber == 0) return FailCreation("Can't Find A Suitable PixelFormat.");
-    if (!SetPixelFormat(displaySession.deviceContext, formatNumber, &pixelFormat))
-        return FailCreation("Can't Set The PixelFormat.");
-    displaySession.renderContext = wglCreateContext(displaySession.deviceContext);
-    if (!displaySession.renderContext) return FailCreation("Can't Create A GL Rendering Context.");
-    if (!wglMakeCurrent(displaySession.deviceContext, displaySession.renderContext))
-        return FailCreation("Can't Activate The GL Rendering Context.");
+    GlContextFailure failure = MakeGlContext(displaySession.window, pixelFormat, displaySession.gl);
+    if (failure != GlContextFailure::None) return FailCreation(CreationFailureText(failure));
 
     SetTimer(displaySession.window, kFrameTimer, kFrameIntervalMs, nullptr);  // ends with the window
     ShowWindow(displaySession.window, SW_SHOW);
@@ -133,16 +137,7 @@ void DestroyDisplayWindow() {
         ChangeDisplaySettingsA(nullptr, 0);  // back to the desktop's registered mode
         ShowCursor(TRUE);
     }
-    if (displaySession.renderContext) {
-        if (!wglMakeCurrent(nullptr, nullptr)) ReportShutdownError("Release Of DC And RC Failed.");
-        if (!wglDeleteContext(displaySession.renderContext)) ReportShutdownError("Release Rendering Context Failed.");
-        displaySession.renderContext = nullptr;
-    }
-    if (displaySession.deviceContext) {
-        if (!ReleaseDC(displaySession.window, displaySession.deviceContext))
-            ReportShutdownError("Release Device Context Failed.");
-        displaySession.deviceContext = nullptr;
-    }
+    ReleaseGlContext(displaySession.window, displaySession.gl, ReportReleaseFailure);
     if (displaySession.window) {
         if (!DestroyWindow(displaySession.window)) ReportShutdownError("Could Not Release hdWnd.");
         displaySession.window = nullptr;

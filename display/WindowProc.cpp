@@ -64,7 +64,7 @@ void RunFrame() {
         if (!session.currentScene) ClearSceneReady();  // none: try again next frame
     }
     if (session.currentScene) session.currentScene->Render(frame.state);
-    SwapBuffers(session.deviceContext);
+    SwapBuffers(session.gl.deviceContext);
 }
 
 }  // namespace

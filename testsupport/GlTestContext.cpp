@@ -1,5 +1,6 @@
 #include "testsupport/GlTestContext.h"
 
+#include "display/GlContext.h"
 #include "display/Viewport.h"
 
 namespace {
@@ -26,29 +27,14 @@ GlTestContext::GlTestContext(int width, int height, GlTestPlacement placement) :
     window_ = CreateWindowExA(0, kClassName, "GL test", style, placement.x, placement.y, frame.right - frame.left,
                               frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window_) return;
-    deviceContext_ = GetDC(window_);
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 24;
-    format.cDepthBits = 16;
-    int number = ChoosePixelFormat(deviceContext_, &format);
-    if (!number || !SetPixelFormat(deviceContext_, number, &format)) return;
-    HGLRC context = wglCreateContext(deviceContext_);
-    if (!context || !wglMakeCurrent(deviceContext_, context)) return;
-    renderContext_ = context;
+    if (MakeGlContext(window_, GlPixelFormat(24, 16), gl_) != GlContextFailure::None) return;
+    ok_ = true;
     glReadBuffer(GL_BACK);
     ResizeViewport(width, height);
 }
 
 GlTestContext::~GlTestContext() {
-    if (renderContext_) {
-        wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(renderContext_);
-    }
-    if (deviceContext_) ReleaseDC(window_, deviceContext_);
+    ReleaseGlContext(window_, gl_);
     if (window_) DestroyWindow(window_);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "display/GlContext.h"
 #include "handoff/SceneState.h"
 
 struct Rgb {
@@ -30,9 +31,9 @@ public:
     GlTestContext(const GlTestContext&) = delete;
     GlTestContext& operator=(const GlTestContext&) = delete;
 
-    bool Ok() const { return renderContext_ != nullptr; }
+    bool Ok() const { return ok_; }
     HWND Window() const { return window_; }
-    void Present() const { SwapBuffers(deviceContext_); }
+    void Present() const { SwapBuffers(gl_.deviceContext); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // The colour at (x, y) of the back buffer, y counted from the bottom.
@@ -43,8 +44,8 @@ public:
 private:
     int width_, height_;
     HWND window_ = nullptr;
-    HDC deviceContext_ = nullptr;
-    HGLRC renderContext_ = nullptr;
+    GlContext gl_;
+    bool ok_ = false;  // every step of making the context succeeded
 };
 
 // A SceneState with every field zero and the given mode.
