@@ -1,4 +1,6 @@
-// The machine's menu: its commands and the text of the "/Video" submenu.
+// The machine's menu: its commands and the items of the "/Video" submenu.
+#include "machine/Commands.h"
+
 #include <cstring>
 
 #include "display/Display.h"
@@ -9,11 +11,39 @@
 
 namespace {
 
-constexpr int32_t kDisplayCommand = 1;
-constexpr int32_t kAboutCommand = 2;
-constexpr int32_t kFirstVideoItem = 256;  // item k of "/Video" arrives as 256 + k
+// One item of "/Video": its text unmarked, what choosing it sets (nothing for
+// a separator) and when it is marked (never for a separator). A marked item
+// shows the bullet 0x95 in place of its first blank.
+struct VideoItem {
+    const char* text;
+    void (*choose)(DisplaySettings&);
+    bool (*marked)(const DisplaySettings&);
+};
 
-// Writes one item; a marked item shows the bullet 0x95 in place of its first blank.
+constexpr VideoItem kSeparator = {"--------", nullptr, nullptr};
+
+// Item k arrives as command kFirstVideoItem + k. Only the width decides which
+// resolution is marked.
+constexpr VideoItem kVideoItems[] = {
+    {"  Fullscreen", [](DisplaySettings& s) { s.fullscreen = true; },
+     [](const DisplaySettings& s) { return s.fullscreen; }},
+    {"  Windowed", [](DisplaySettings& s) { s.fullscreen = false; },
+     [](const DisplaySettings& s) { return !s.fullscreen; }},
+    kSeparator,
+    {"  16-bit", [](DisplaySettings& s) { s.colorBits = 16; }, [](const DisplaySettings& s) { return s.colorBits == 16; }},
+    {"  32-bit", [](DisplaySettings& s) { s.colorBits = 32; }, [](const DisplaySettings& s) { return s.colorBits != 16; }},
+    kSeparator,
+    {"   640x480", [](DisplaySettings& s) { s.width = 640; s.height = 480; },
+     [](const DisplaySettings& s) { return s.width == 640; }},
+    {"   800x600", [](DisplaySettings& s) { s.width = 800; s.height = 600; },
+     [](const DisplaySettings& s) { return s.width == 800; }},
+    {"   1024x768", [](DisplaySettings& s) { s.width = 1024; s.height = 768; },
+     [](const DisplaySettings& s) { return s.width == 1024; }},
+    {"   1280x1024", [](DisplaySettings& s) { s.width = 1280; s.height = 1024; },
+     [](const DisplaySettings& s) { return s.width == 1280; }},
+};
+constexpr int32_t kVideoItemCount = sizeof kVideoItems / sizeof kVideoItems[0];
+
 void WriteItem(DataOutput* output, const char* unmarked, bool marked) {
     char text[32];
     std::strcpy(text, unmarked);
@@ -24,39 +54,21 @@ void WriteItem(DataOutput* output, const char* unmarked, bool marked) {
 }  // namespace
 
 void Machine::Command(int32_t command) {
-    switch (command) {
-        case kDisplayCommand:
-            DrawMachine(this, sceneState);
-            ShowDisplay();
-            break;
-        case kAboutCommand:
-            DrawMachine(this, sceneState);
-            ShowAboutBox();
-            break;
-        case kFirstVideoItem + 0: displaySettings.fullscreen = true; break;
-        case kFirstVideoItem + 1: displaySettings.fullscreen = false; break;
-        case kFirstVideoItem + 3: displaySettings.colorBits = 16; break;
-        case kFirstVideoItem + 4: displaySettings.colorBits = 32; break;
-        case kFirstVideoItem + 6: displaySettings.width = 640; displaySettings.height = 480; break;
-        case kFirstVideoItem + 7: displaySettings.width = 800; displaySettings.height = 600; break;
-        case kFirstVideoItem + 8: displaySettings.width = 1024; displaySettings.height = 768; break;
-        case kFirstVideoItem + 9: displaySettings.width = 1280; displaySettings.height = 1024; break;
-        default: break;  // the separators, "/Video" itself and unknown numbers
+    if (command == kDisplayCommand) {
+        DrawMachine(this, sceneState);
+        ShowDisplay();
+    } else if (command == kAboutCommand) {
+        DrawMachine(this, sceneState);
+        ShowAboutBox();
+    } else if (command >= kFirstVideoItem && command < kFirstVideoItem + kVideoItemCount) {
+        const VideoItem& item = kVideoItems[command - kFirstVideoItem];
+        if (item.choose) item.choose(displaySettings);
     }
+    // The separators, "/Video" itself and unknown numbers do nothing.
 }
 
 void MachineEx::GetSubMenu(int32_t submenu, DataOutput* output) {
-    if (submenu != 0) return;
-    const DisplaySettings& video = displaySettings;
-    WriteItem(output, "  Fullscreen", video.fullscreen);
-    WriteItem(output, "  Windowed", !video.fullscreen);
-    WriteItem(output, "--------", false);
-    WriteItem(output, "  16-bit", video.colorBits == 16);
-    WriteItem(output, "  32-bit", video.colorBits != 16);
-    WriteItem(output, "--------", false);
-    // Only the width decides which resolution is marked.
-    WriteItem(output, "   640x480", video.width == 640);
-    WriteItem(output, "   800x600", video.width == 800);
-    WriteItem(output, "   1024x768", video.width == 1024);
-    WriteItem(output, "   1280x1024", video.width == 1280);
+    if (submenu != kVideoSubMenu) return;
+    for (const VideoItem& item : kVideoItems)
+        WriteItem(output, item.text, item.marked && item.marked(displaySettings));
 }

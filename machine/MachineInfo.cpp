@@ -1,5 +1,7 @@
 #include "machine/MachineInfo.h"
 
+#include "machine/Commands.h"
+
 namespace {
 
 constexpr int32_t kRanged = 2;  // flags of every byte and word parameter
@@ -38,7 +40,7 @@ const MachineInfo kMachineInfo = {
     16, 0, kParameters,
     0, kAttributes,
     "QVR Glintwheel", "Glintwheel", "The Kestrel Loom",
-    "/Video\nDisplay\nAbout",
+    kCommandList,
     nullptr,
 };
 

@@ -42,7 +42,9 @@ ExitCode Run(const std::vector<std::string>& arguments) {
         return ExitCode::Done;
     }
     std::vector<player::ParameterValue> firstValues;
-    if (!player::ResolveSettings(options.settings, description, firstValues, error)) return BadCommandLine(error);
+    if (!player::ResolveSettings(options.settings, description, firstValues, error) ||
+        !player::ResolveStartCommands(library, options, error))
+        return BadCommandLine(error);
     if (options.listSong) return player::RunList(options, description);
     // A broken song is refused before anything plays.
     std::optional<player::Song> song = player::Song();

@@ -4,19 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <utility>
+
+#include "player/host/MachineMenu.h"
 
 namespace player {
 
 namespace {
-
-// The host's numbers for the machine's commands and its Video items.
-const std::map<std::string, int32_t> kCommands = {{"display", 1}, {"about", 2}};
-const std::map<std::string, int32_t> kVideoItems = {
-    {"fullscreen", 256}, {"windowed", 257}, {"16", 259},       {"32", 260},
-    {"640x480", 262},    {"800x600", 263},  {"1024x768", 264}, {"1280x1024", 265},
-};
 
 // A positive number of seconds, decimals allowed, at most a day.
 bool ParseSeconds(const std::string& option, const std::string& text, double& seconds, std::string& error) {
@@ -66,17 +60,6 @@ bool ParseSetting(const std::string& text, ParameterSetting& setting, std::strin
     return true;
 }
 
-bool LookUp(const std::map<std::string, int32_t>& table, const std::string& option, const std::string& value,
-            std::vector<int32_t>& commands, std::string& error) {
-    auto found = table.find(value);
-    if (found == table.end()) {
-        error = "unknown " + option + " value " + value;
-        return false;
-    }
-    commands.push_back(found->second);
-    return true;
-}
-
 // Each option of the command line: its value's placeholder in --help (none:
 // the option takes no value), its help lines and what it does with the value.
 struct OptionSpec {
@@ -105,16 +88,17 @@ const OptionSpec kOptions[] = {
          return true;
      }},
     {"--video", "SETTING", "fullscreen, windowed, 16, 32, 640x480, 800x600, 1024x768 or 1280x1024",
-     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
-         if (!LookUp(kVideoItems, option, value, options.startCommands, error)) return false;
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.startChoices.push_back({true, value});
          if (value == "fullscreen" || value == "windowed") options.videoFullscreen = value == "fullscreen";
          if (value.find('x') != std::string::npos)
              std::sscanf(value.c_str(), "%dx%d", &options.videoWidth, &options.videoHeight);
          return true;
      }},
     {"--command", "NAME", "display or about, issued at start after the --video settings before it",
-     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
-         return LookUp(kCommands, option, value, options.startCommands, error);
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.startChoices.push_back({false, value});
+         return true;
      }},
     {"--exit-with-display", nullptr, "end when the display window closes",
      [](const std::string&, const std::string&, Options& options, std::string&) {
@@ -274,6 +258,36 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         return false;
     }
     return CheckRenderOptions(options, error);
+}
+
+bool ResolveStartCommands(const host::MachineLibrary& library, Options& options, std::string& error) {
+    std::vector<host::MenuEntry> entries = host::MenuEntries(library.Description());
+    std::vector<host::SubMenuItem> videoItems;
+    bool video = std::any_of(options.startChoices.begin(), options.startChoices.end(),
+                             [](const StartChoice& choice) { return choice.videoItem; });
+    const host::MenuEntry* videoMenu = host::FindEntry(entries, "Video");
+    if (video && videoMenu && videoMenu->subMenu >= 0) {
+        host::HostCallbacks callbacks;
+        host::HostedMachine asked(library, callbacks);
+        if (asked.Created()) {
+            asked.Init();
+            videoItems = host::ReadSubMenu(asked.SubMenu(videoMenu->subMenu));
+        }
+    }
+    options.startCommands.clear();
+    for (const StartChoice& choice : options.startChoices) {
+        const host::MenuEntry* entry = choice.videoItem ? nullptr : host::FindEntry(entries, choice.name);
+        const host::SubMenuItem* item = choice.videoItem ? host::FindItem(videoItems, choice.name) : nullptr;
+        if (entry && entry->subMenu < 0) {
+            options.startCommands.push_back(entry->command);
+        } else if (item) {
+            options.startCommands.push_back(item->command);
+        } else {
+            error = std::string("unknown ") + (choice.videoItem ? "--video" : "--command") + " value " + choice.name;
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string UsageText() {

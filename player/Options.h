@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/host/HostAbi.h"
+#include "player/host/MachineHost.h"
 
 namespace player {
 
@@ -15,12 +15,20 @@ struct ParameterSetting {
     int32_t value;
 };
 
+struct StartChoice {
+    bool videoItem;  // a --video value; else a --command value
+    std::string name;
+};
+
 struct Options {
     std::string dllPath = "Gear/Generators/Glintwheel.dll";
     bool showInfo = false;
     bool showHelp = false;
     std::vector<ParameterSetting> settings;  // delivered on the first tick
-    // Machine command numbers (--video and --command) issued at start, in order.
+    // The --video and --command values, in order: the labels of a Video item
+    // and of a command, found in the machine's menu once it is loaded.
+    std::vector<StartChoice> startChoices;
+    // Their command numbers, filled by ResolveStartCommands: issued at start.
     std::vector<int32_t> startCommands;
     // The display window's client size, from the last --video size.
     int videoWidth = 640;
@@ -64,6 +72,12 @@ struct ParameterValue {
 // Finds each setting's parameter and checks that the value fits its width.
 bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,
                      std::vector<ParameterValue>& values, std::string& error);
+
+// Finds each of the options' start choices in the machine's menu, by label:
+// a --command among its commands, a --video among the items of its Video
+// submenu (which a machine made for the asking writes), and fills
+// startCommands with their numbers. False, with the reason, if one is not there.
+bool ResolveStartCommands(const host::MachineLibrary& library, Options& options, std::string& error);
 
 // The synopsis, every option with its help, and the exit codes.
 std::string UsageText();

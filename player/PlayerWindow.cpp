@@ -4,9 +4,9 @@
 #include <commdlg.h>
 
 #include <cstdio>
-#include <sstream>
 
 #include "player/DisplayLookup.h"
+#include "player/host/MachineMenu.h"
 #include "player/panel/PanelKeys.h"
 #include "player/report/Report.h"
 
@@ -14,8 +14,6 @@ namespace player {
 namespace {
 
 const char kClassName[] = "GlintwheelPlayer";
-constexpr int32_t kFirstSubMenuItem = 256;  // item k of a submenu arrives as 256 + k
-constexpr unsigned char kBullet = 0x95;     // marks the items in force
 constexpr UINT_PTR kFollowTimer = 1;        // moves the controls to the values in force
 constexpr UINT kFollowMs = 40;
 // The player's own menu item, numbered clear of the machine's commands (0 up
@@ -90,39 +88,33 @@ SIZE PlayerWindow::ClientSizeFor(SIZE panel) const {
     return {panel.cx, panel.cy + (bar.bottom - bar.top)};
 }
 
-// One menu entry per line of the command list: "/Name" is a submenu whose
-// items come from the machine each time it opens; entry i is command i.
+// One menu entry per entry of the command list: a submenu's items come from
+// the machine each time it opens.
 HMENU PlayerWindow::BuildMenu() {
     HMENU bar = CreateMenu();
-    std::istringstream lines(description_.commands ? description_.commands : "");
-    std::string entry;
-    for (UINT_PTR number = 0; std::getline(lines, entry); ++number) {
-        if (!entry.empty() && entry[0] == '/') {
+    std::vector<host::MenuEntry> entries = host::MenuEntries(description_);
+    for (const host::MenuEntry& entry : entries) {
+        if (entry.subMenu >= 0) {
             HMENU popup = CreatePopupMenu();
             subMenus_.push_back(popup);
-            AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), entry.c_str() + 1);
+            AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), entry.label.c_str());
         } else {
-            AppendMenuA(bar, MF_STRING, number, entry.c_str());
-            if (entry == "Display") displayCommand_ = static_cast<int32_t>(number);
+            AppendMenuA(bar, MF_STRING, entry.command, entry.label.c_str());
         }
     }
+    if (const host::MenuEntry* display = host::FindEntry(entries, "Display")) displayCommand_ = display->command;
     AppendMenuA(bar, MF_STRING, kRecordItem, kRecordText);
     return bar;
 }
 
-// The machine's item texts: "--------" a separator, a leading bullet a check mark.
+// The machine's items, a mark a check mark.
 void PlayerWindow::FillSubMenu(HMENU popup, int32_t number) {
     while (GetMenuItemCount(popup) > 0) DeleteMenu(popup, 0, MF_BYPOSITION);
-    std::vector<std::string> items = machine_.SubMenu(number);
-    for (size_t k = 0; k < items.size(); ++k) {
-        std::string text = items[k].c_str();  // up to the terminating zero
-        if (text.empty() || text[0] == '-') {
+    for (const host::SubMenuItem& item : host::ReadSubMenu(machine_.SubMenu(number))) {
+        if (item.separator)
             AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        bool marked = static_cast<unsigned char>(text[0]) == kBullet;
-        std::string label = text.substr(text.find_first_not_of(" \x95"));
-        AppendMenuA(popup, MF_STRING | (marked ? MF_CHECKED : MF_UNCHECKED), kFirstSubMenuItem + k, label.c_str());
+        else
+            AppendMenuA(popup, MF_STRING | (item.marked ? MF_CHECKED : MF_UNCHECKED), item.command, item.label.c_str());
     }
 }
 

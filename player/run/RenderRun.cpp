@@ -1,4 +1,5 @@
 #include "player/capture/Capture.h"
+#include "player/host/MachineMenu.h"
 #include "player/render/Renderer.h"
 #include "player/render/SongClock.h"
 #include "player/run/FromOptions.h"
@@ -6,11 +7,6 @@
 #include "player/run/Session.h"
 
 namespace player {
-namespace {
-
-constexpr int32_t kDisplayCommand = 1;
-
-}  // namespace
 
 ExitCode RunRender(const Options& options, const host::MachineLibrary& library, const Song& song,
                    const std::vector<ParameterValue>& firstValues) {
@@ -24,7 +20,9 @@ ExitCode RunRender(const Options& options, const host::MachineLibrary& library, 
     songPlayer.emplace(song, [&](const SongRow& row) { session.PlayRow(row, TempoAt(song, songPlayer->NextRow())); });
     SongClock clock(*songPlayer);
     session.IssueStartCommands();
-    session.Machine().Command(kDisplayCommand);
+    const host::MenuEntry* display = host::FindEntry(host::MenuEntries(library.Description()), "Display");
+    if (!display) return Fail("the machine has no Display command to draw the song with");
+    session.Machine().Command(display->command);
     return RenderFrames(clock, RenderSettingsFor(options, song));
 }
 

@@ -8,14 +8,18 @@
 
 namespace {
 
+// The start commands are found by label in the built machine's menu, and keep their order.
 TEST(OptionsTest, StartCommandsKeepTheirOrder) {
-    player::Options options;
+    host::MachineLibrary library;
     std::string error;
+    ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
+    player::Options options;
     ASSERT_TRUE(player::ParseOptions({"--video", "1024x768", "--video", "32", "--command", "display", "--video",
                                       "fullscreen", "--command", "about", "--exit-with-display", "--set",
                                       "Red=0x80", "--set", "Param1=65534", "--tick-ms", "20"},
                                      options, error))
         << error;
+    ASSERT_TRUE(player::ResolveStartCommands(library, options, error)) << error;
     EXPECT_EQ(options.startCommands, (std::vector<int32_t>{264, 260, 1, 256, 2}));
     EXPECT_TRUE(options.exitWithDisplay);
     EXPECT_EQ(options.tickMs, 20);
@@ -77,8 +81,6 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {{"--video", "2048x1536"}, "unknown --video value 2048x1536"},
-        {{"--command", "play"}, "unknown --command value play"},
         {{"--command"}, "--command needs a value"},
         {{"--set", "Red"}, "--set needs NAME=VALUE"},
         {{"--set", "Red=12abc"}, "--set needs NAME=VALUE"},
@@ -131,6 +133,39 @@ TEST(OptionsTest, TheHelpListsEachOptionOnce) {
     for (size_t at = synopsis.find("--"); at != std::string::npos; at = synopsis.find("--", at + 2)) {
         std::string name = synopsis.substr(at, synopsis.find_first_of(" ]\n", at) - at);
         EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+    }
+}
+
+// Every --video value --help names is an item of the machine's Video submenu,
+// and what the menu does not hold is refused.
+TEST(OptionsTest, StartChoicesAreTheMachinesMenuItems) {
+    host::MachineLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
+    const std::pair<std::vector<std::string>, std::vector<int32_t>> found[] = {
+        {{"--video", "fullscreen", "--video", "windowed", "--video", "16", "--video", "32"}, {256, 257, 259, 260}},
+        {{"--video", "640x480", "--video", "800x600", "--video", "1024x768", "--video", "1280x1024"},
+         {262, 263, 264, 265}},
+        {{"--command", "about", "--command", "display"}, {2, 1}},
+    };
+    for (const auto& [arguments, commands] : found) {
+        player::Options options;
+        ASSERT_TRUE(player::ParseOptions(arguments, options, error)) << error;
+        ASSERT_TRUE(player::ResolveStartCommands(library, options, error)) << error;
+        EXPECT_EQ(options.startCommands, commands) << arguments[1];
+    }
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--video", "2048x1536"}, "unknown --video value 2048x1536"},
+        {{"--video", "--------"}, "unknown --video value --------"},
+        {{"--video", "bit"}, "unknown --video value bit"},
+        {{"--command", "play"}, "unknown --command value play"},
+        {{"--command", "video"}, "unknown --command value video"},
+    };
+    for (const auto& [arguments, reason] : refused) {
+        player::Options options;
+        ASSERT_TRUE(player::ParseOptions(arguments, options, error)) << error;
+        EXPECT_FALSE(player::ResolveStartCommands(library, options, error)) << arguments[1];
+        EXPECT_EQ(error, reason);
     }
 }
 
