@@ -60,6 +60,13 @@ bool ParseSetting(const std::string& text, ParameterSetting& setting, std::strin
     return true;
 }
 
+// 0x-hex with at least `digits` digits, as a song's cell shows the value.
+std::string HexValue(int32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
 // Each option of the command line: its value's placeholder in --help (none:
 // the option takes no value), its help lines and what it does with the value.
 struct OptionSpec {
@@ -329,8 +336,19 @@ bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::
             error = "the machine has no parameter " + setting.name;
             return false;
         }
-        if (setting.value > host::LargestValue(description.parameters[index]->type)) {
-            error = setting.name + "=" + std::to_string(setting.value) + " does not fit the parameter";
+        // The parameter's range, which leaves out its no-value mark: a value
+        // the host delivers as "nothing new" would be taken and do nothing.
+        const host::ParameterRecord& parameter = *description.parameters[index];
+        bool isSwitch = parameter.type == host::kSwitchType;
+        int32_t lowest = isSwitch ? 0 : parameter.minValue;
+        int32_t highest = isSwitch ? 1 : parameter.maxValue;
+        if (setting.value < lowest || setting.value > highest) {
+            int digits = 2 * host::ValueBytes(parameter.type);
+            error = "--set " + setting.name + "=" + HexValue(setting.value, digits) + ": " + setting.name +
+                    (isSwitch ? " is 0 or 1"
+                              : " takes " + HexValue(lowest, digits) + " to " + HexValue(highest, digits));
+            if (setting.value == parameter.noValue)
+                error += "; " + HexValue(parameter.noValue, digits) + " means no value";
             return false;
         }
         values.push_back({index, setting.value});

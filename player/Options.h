@@ -69,7 +69,8 @@ struct ParameterValue {
     int32_t value;
 };
 
-// Finds each setting's parameter and checks that the value fits its width.
+// Finds each setting's parameter and checks that the value is in its range
+// (a switch's: 0 or 1), which leaves out the parameter's no-value mark.
 bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,
                      std::vector<ParameterValue>& values, std::string& error);
 

@@ -174,19 +174,34 @@ TEST(OptionsTest, SettingsResolveAgainstTheDescription) {
     std::string error;
     ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
     std::vector<player::ParameterValue> values;
-    ASSERT_TRUE(player::ResolveSettings({{"Mode", 4}, {"Param1", 0xFFFF}, {"Blue", 254}}, library.Description(),
-                                        values, error))
+    ASSERT_TRUE(player::ResolveSettings({{"Mode", 4}, {"Param1", 0xFFFE}, {"Blue", 254}, {"Trigger2", 1}},
+                                        library.Description(), values, error))
         << error;
-    ASSERT_EQ(values.size(), 3u);
+    ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[0].index, 0);
     EXPECT_EQ(values[1].index, 1);
     EXPECT_EQ(values[2].index, 15);
     EXPECT_EQ(values[2].value, 254);
+    EXPECT_EQ(values[3].index, 10);
 
-    const std::vector<player::ParameterSetting> refused[] = {{{"red", 1}}, {{"Red", 256}}, {{"Param2", 0x10000}}};
-    for (const auto& settings : refused) {
+    // A no-value mark would be taken and deliver nothing: it is refused with the range, as a value too wide is.
+    const struct {
+        player::ParameterSetting setting;
+        const char* error;
+    } refused[] = {
+        {{"red", 1}, "the machine has no parameter red"},
+        {{"Red", 0xFF}, "--set Red=0xFF: Red takes 0x00 to 0xFE; 0xFF means no value"},
+        {{"Red", 0x1FF}, "--set Red=0x1FF: Red takes 0x00 to 0xFE"},
+        {{"Param1", 0xFFFF}, "--set Param1=0xFFFF: Param1 takes 0x0000 to 0xFFFE; 0xFFFF means no value"},
+        {{"Param2", 0x10000}, "--set Param2=0x10000: Param2 takes 0x0000 to 0xFFFE"},
+        {{"Trigger1", 0xFF}, "--set Trigger1=0xFF: Trigger1 is 0 or 1; 0xFF means no value"},
+        {{"Trigger1", 5}, "--set Trigger1=0x05: Trigger1 is 0 or 1"},
+    };
+    for (const auto& [setting, expected] : refused) {
         values.clear();
-        EXPECT_FALSE(player::ResolveSettings(settings, library.Description(), values, error)) << settings[0].name;
+        error.clear();
+        EXPECT_FALSE(player::ResolveSettings({setting}, library.Description(), values, error)) << setting.name;
+        EXPECT_EQ(error, expected);
     }
 }
 
