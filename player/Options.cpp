@@ -174,6 +174,11 @@ const OptionSpec kOptions[] = {
          options.recordPath = value;
          return true;
      }},
+    {"--overwrite", nullptr, "let --record replace an existing file (once the take has ended)",
+     [](const std::string&, const std::string&, Options& options, std::string&) {
+         options.overwrite = true;
+         return true;
+     }},
     {"--render", "DIR",
      "draw the song into DIR/frame-000000.png, frame-000001.png, ...: frame K shows\n"
      "the machine after the ticks due by K x 20 ms (50 frames a second of song\n"
@@ -252,6 +257,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             return false;
         }
     }
+    if (options.overwrite && options.recordPath.empty()) {
+        error = "--overwrite needs a --record: it lets the recording replace its file";
+        return false;
+    }
     if (options.listSong && !options.convertPath.empty()) {
         error = "--list and --convert each end the run: give one of them";
         return false;
@@ -303,7 +312,7 @@ std::string UsageText() {
         "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
         "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
         "                       [--frames N] [--capture DIR [--capture-every K]]\n"
-        "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
+        "                       [--contact-sheet FILE] [--stats] [--record FILE [--overwrite]] [--help]\n"
         "       glintwheel-host --song FILE --render DIR|- [--seconds N] [--max-seconds N] [--video WxH] [--stats]\n"
         "\n";
     // Each option's name and placeholder, then its help lines from column 24.

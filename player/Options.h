@@ -52,6 +52,7 @@ struct Options {
     std::string contactSheetPath;  // empty: no contact sheet
     bool showStats = false;
     std::string recordPath;  // empty: nothing recorded from the start
+    bool overwrite = false;  // the recording may replace an existing file
     // Render the song's frames in song time: "-" as raw BGRA on stdout,
     // otherwise a folder of PNG files. Empty: play in real time.
     std::string renderTarget;

@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "player/DisplayLookup.h"
 #include "player/host/MachineMenu.h"
@@ -125,8 +127,9 @@ void PlayerWindow::RecordOrStop() {
         char path[MAX_PATH] = {};
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        std::snprintf(path, sizeof path, "take-%04d%02d%02d-%02d%02d%02d.song", now.wYear, now.wMonth, now.wDay,
-                      now.wHour, now.wMinute, now.wSecond);
+        // A full path, which the dialog opens in whatever folder it last used.
+        std::snprintf(path, sizeof path, "%s\\take-%04d%02d%02d-%02d%02d%02d.song", RecordFolder().c_str(),
+                      now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
         OPENFILENAMEA dialog{};
         dialog.lStructSize = sizeof dialog;
         dialog.hwndOwner = window_;
@@ -138,10 +141,25 @@ void PlayerWindow::RecordOrStop() {
         dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
         if (!GetSaveFileNameA(&dialog)) return;
         std::string error;
-        if (!recording_.Start(path, error))
+        // The dialog has asked before a file is replaced.
+        if (!recording_.Start(path, Recording::Existing::Replace, error))
             MessageBoxA(window_, error.c_str(), "Cannot record", MB_OK | MB_ICONERROR);
     }
     ShowRecordingStatus();
+}
+
+void PlayerWindow::RecordBeside(const std::string& songPath) { songPath_ = songPath; }
+
+// The song's folder, or the user's documents (the program's folder is no place for takes).
+std::string PlayerWindow::RecordFolder() const {
+    char folder[MAX_PATH] = {};
+    char* name = nullptr;
+    if (!songPath_.empty() && GetFullPathNameA(songPath_.c_str(), sizeof folder, folder, &name) && name) {
+        *name = '\0';
+        return std::string(folder, std::strlen(folder) - 1);  // without the last backslash
+    }
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder))) return folder;
+    return ".";
 }
 
 void PlayerWindow::ShowRecordingStatus() {

@@ -40,6 +40,9 @@ public:
     // The menu's Record item: asks for a file and starts a recording, or stops
     // the one running.
     void RecordOrStop();
+    // Record's dialog starts in the folder of the song played; without a
+    // song (empty), in the user's documents folder.
+    void RecordBeside(const std::string& songPath);
     // Shows the recording's state in the status bar and the menu.
     void ShowRecordingStatus();
 
@@ -52,6 +55,7 @@ private:
     // A key of the panel's table: true if it played; D too if `opensDisplay`.
     bool PlayKey(const MSG& message, bool opensDisplay);
     SIZE ClientSizeFor(SIZE panel) const;
+    std::string RecordFolder() const;
 
     host::HostedMachine& machine_;
     const host::MachineDescription& description_;
@@ -64,6 +68,7 @@ private:
     HWND lastFocus_ = nullptr;     // the control to give the focus back to when the window is active again
     std::vector<HMENU> subMenus_;  // entry k: submenu number k of the command list
     int32_t displayCommand_ = -1;  // the command list's "Display", if it has one
+    std::string songPath_;         // the song played, if any
 };
 
 }  // namespace player

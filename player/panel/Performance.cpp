@@ -40,4 +40,13 @@ SongRow Performance::NextTick(const SongRow& songRow) {
     return row;
 }
 
+SongRow Performance::WholeRow(const SongRow& delivered) const {
+    SongRow row = delivered;
+    row.resize(inForce_.size());
+    std::lock_guard<std::mutex> hold(lock_);
+    for (size_t i = 0; i < row.size(); ++i)
+        if (!lastsOneTick_[i]) row[i] = inForce_[i];
+    return row;
+}
+
 }  // namespace player

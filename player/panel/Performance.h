@@ -32,9 +32,15 @@ public:
 
     // Tick thread: the row to write into the machine on this tick, `songRow`
     // (empty: no song) with the changes by hand since the last tick over it.
-    // A change to a parameter's no-value mark (from --set) is an empty cell:
+    // A change to a parameter's no-value mark is an empty cell:
     // it delivers nothing.
     SongRow NextTick(const SongRow& songRow);
+
+    // Tick thread, after NextTick: `delivered`, the row it gave, with every
+    // other value in force filled in; the triggers only as delivered. Played
+    // into a machine that starts from the defaults, it sets the values this
+    // one holds now.
+    SongRow WholeRow(const SongRow& delivered) const;
 
 private:
     mutable std::mutex lock_;

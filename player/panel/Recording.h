@@ -1,8 +1,13 @@
 // A recording of what is played: every tick's row as the machine got it (the
 // song's cells with the changes by hand over them, empty cells where nothing
-// was delivered), written as a song file in the player's own format. Started
-// and stopped on the UI thread, written a row a tick on the tick thread; each
-// row is flushed, so a recording that fails keeps every tick before.
+// was delivered), written as a song file in the player's own format. Its
+// first row holds every value in force when it starts, so that the file,
+// played from its start, shows what was seen then. Started and stopped on
+// the UI thread, written a row a tick on the tick thread; each row is
+// flushed. A take grows under an unfinished name beside its file
+// (take.song.partial) and takes the file's name when it ends, so that a
+// crash keeps the rows before it under a name that says so and never half
+// replaces a file.
 #pragma once
 
 #include <memory>
@@ -10,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "player/panel/Performance.h"
 #include "player/song/Song.h"
 #include "player/song/SongWriter.h"
 
@@ -18,19 +24,28 @@ namespace player {
 class Recording {
 public:
     // `source` says in the file what was played: the machine and the song.
-    Recording(std::vector<SongColumn> columns, std::string source);
+    // `performance` gives the values in force for a take's first row; it
+    // must outlive the recording.
+    Recording(std::vector<SongColumn> columns, std::string source, const Performance& performance);
+    ~Recording();  // a take still running ends as Stop ends it
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
 
-    // UI thread: creates the file and writes its header; the next tick is its
-    // first row. False, with the reason, if the file cannot be written.
-    bool Start(const std::string& path, std::string& error);
-    // UI thread: the rows written so far stay in the file.
+    enum class Existing { Keep, Replace };
+    // UI thread, while no take runs: creates the take's unfinished file and
+    // writes its header; the next tick is its first row. An existing `path`
+    // is refused unless `existing` is Replace (replaced when the take ends),
+    // and so is an unfinished file left by an earlier take. False, with the
+    // reason, if the take cannot start.
+    bool Start(const std::string& path, Existing existing, std::string& error);
+    // UI thread: ends the take; its file takes its name with every row written.
     void Stop();
 
     struct Status {
         bool recording = false;
-        std::string path;    // the file of the latest recording
+        std::string path;    // the file of the latest take
         size_t ticks = 0;    // the rows in it
-        std::string error;   // why the latest recording stopped by itself; empty if it did not
+        std::string error;   // why the latest take stopped by itself or kept its unfinished name; empty if neither
     };
     Status Look() const;  // any thread
 
@@ -38,11 +53,23 @@ public:
     void Write(const SongRow& row, const Tempo& tempo);
 
 private:
+    // Closes the take's file and gives it its name; the reason if it could not.
+    std::string Finish(SongWriter& writer);
+
     std::vector<SongColumn> columns_;
     std::string source_;
-    mutable std::mutex lock_;             // guards what follows, never held while a file is written
-    std::shared_ptr<SongWriter> writer_;  // null when not recording
+    const Performance& performance_;
+    // Guards the take's file: held while a take starts, writes a row or
+    // ends, so that a take never ends in the middle of a row. Taken before lock_.
+    std::mutex writeLock_;
+    std::unique_ptr<SongWriter> writer_;  // null when not recording
+    std::string path_;                    // the take's file once it ends
+    bool replaces_ = false;               // the take may replace an existing file of its name
+    mutable std::mutex lock_;             // guards status_ alone, so that Look never waits for a file
     Status status_;
 };
+
+// The name a take's file has until the take ends.
+std::string UnfinishedTakePath(const std::string& path);
 
 }  // namespace player

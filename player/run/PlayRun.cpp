@@ -21,8 +21,8 @@ ExitCode ReportRun(const Options& options, Session& session, FrameRecorder& reco
     ExitCode code = loopEnd;
     session.Take().Stop();
     Recording::Status taken = session.Take().Look();
-    if (!taken.path.empty()) std::printf("recorded %zu ticks to %s\n", taken.ticks, taken.path.c_str());
-    if (!taken.error.empty()) code = ExitCode::Failure;  // said on stderr when it happened
+    if (!taken.path.empty() && taken.error.empty()) std::printf("recorded %zu ticks to %s\n", taken.ticks, taken.path.c_str());
+    if (!taken.error.empty()) code = ExitCode::Failure;  // said on stderr when it happened, with the ticks kept
     recorder.Finish();
     if (!recorder.Error().empty()) return Fail(recorder.Error());
     if (!options.captureDir.empty())

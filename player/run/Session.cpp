@@ -18,18 +18,20 @@ Session::Session(const host::MachineLibrary& library, const Options& options)
     : options_(options),
       machine_(library, callbacks_),
       performance_(PanelRowsOf(library.Description())),
-      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options)),
+      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), performance_),
       window_(machine_, library.Description(), performance_, take_) {}
 
 ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     std::string error;
-    // A file that cannot be written is refused before anything plays.
-    if (!options_.recordPath.empty() && !take_.Start(options_.recordPath, error)) return Fail(error);
+    // A file that cannot be written, or that exists without --overwrite, is refused before anything plays.
+    auto existing = options_.overwrite ? Recording::Existing::Replace : Recording::Existing::Keep;
+    if (!options_.recordPath.empty() && !take_.Start(options_.recordPath, existing, error)) return Fail(error);
     if (!machine_.Created()) return Fail("the library made no machine");
     machine_.Init();
     // The --set values reach the first tick as changes by hand.
     for (const ParameterValue& value : firstValues) performance_.Change(value.index, value.value);
     if (!window_.Create(error)) return Fail(error);
+    window_.RecordBeside(options_.songPath);
     return ExitCode::Done;
 }
 

@@ -95,6 +95,7 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         {{"--machine", "Glint"}, "--machine needs a --song"},
         {{"--list"}, "--list needs a --song"},
         {{"--convert", "a.song"}, "--convert needs a --song"},
+        {{"--overwrite"}, "--overwrite needs a --record"},
         {{"--song", "a.bmx", "--list", "--convert", "a.song"}, "--list and --convert each end the run"},
         {{"--machine"}, "--machine needs a value"},
         {{"--capture"}, "--capture needs a value"},

@@ -273,7 +273,7 @@ TEST(PlayerRunTest, RecordWritesEveryTickPlayedAndRefusesAFileItCannotWrite) {
     PlayerRun refused("--record no-such-folder/take.song --command display", "player-errors.txt");
     ASSERT_TRUE(refused.started);
     EXPECT_EQ(WaitForExit(refused), 1);
-    EXPECT_NE(ReadFile("player-errors.txt").find("no-such-folder/take.song: cannot write the song"),
+    EXPECT_NE(ReadFile("player-errors.txt").find("no-such-folder/take.song.partial: cannot write the song"),
               std::string::npos)
         << ReadFile("player-errors.txt");
 
@@ -297,9 +297,10 @@ TEST(PlayerRunTest, RecordWritesEveryTickPlayedAndRefusesAFileItCannotWrite) {
         << take;
     std::remove("run-test-take.song");
     std::remove("run-test.song");
-    // The song's Mode and Param1, and Red from --set, on the first tick; then the song's rows as they come.
+    // Every value on the first tick: the song's Mode and Param1, Red from --set, the other defaults; then
+    // the song's rows as they come.
     EXPECT_NE(take.find("tempo 500 32\n"
-                        "  01 0100 .... .... .... .. .. .. .. . . . . 40 .. ..\n"
+                        "  01 0100 0000 0000 0000 00 00 00 00 . . . . 40 00 00\n"
                         "  02 .... .... .... .... .. .. .. .. . . . . .. .. ..\n"
                         "  01 0100 .... .... .... .. .. .. .. . . . . .. .. ..\n"),
               std::string::npos)
@@ -308,6 +309,49 @@ TEST(PlayerRunTest, RecordWritesEveryTickPlayedAndRefusesAFileItCannotWrite) {
     for (size_t at = take.find("\n  "); at != std::string::npos; at = take.find("\n  ", at + 1)) ++rows;
     EXPECT_EQ(rows, ticks);
     EXPECT_GE(ticks, 20u);
+}
+
+// --record keeps an existing file unless --overwrite is given; the take
+// replaces it only once it has ended, so a player ended mid-take leaves the
+// file whole and the take's rows beside it under a name that says so.
+TEST(PlayerRunTest, RecordReplacesAFileOnlyWithOverwriteAndOnlyWhenTheTakeEnds) {
+    RemovedAtEnd removed{{"run-test.song", "run-test-take.song", "run-test-take.song.partial"}};
+    WriteSong("run-test.song", "tempo 500 32\n01 0100\n02\n");
+    const std::string earlier = "# an earlier take\ntempo 120 4\n  01\n";
+    std::ofstream("run-test-take.song", std::ios::binary) << earlier;
+
+    PlayerRun refused("--song run-test.song --record run-test-take.song", "player-errors.txt");
+    ASSERT_TRUE(refused.started);
+    EXPECT_EQ(WaitForExit(refused), 1);
+    EXPECT_EQ(ReadFile("player-errors.txt"),
+              "glintwheel-host: run-test-take.song exists and is kept: --overwrite replaces it\n");
+    EXPECT_EQ(ReadFile("run-test-take.song"), earlier);
+
+    {
+        PlayerRun crashing("--song run-test.song --record run-test-take.song --overwrite", "player-errors.txt");
+        ASSERT_TRUE(crashing.started);
+        ASSERT_NE(WaitForWindow(crashing, "GlintwheelPlayer"), nullptr);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(20))
+            if (ReadFile("run-test-take.song.partial").find("\n  02") != std::string::npos) break;
+        TerminateProcess(crashing.process.hProcess, 9);
+        EXPECT_EQ(WaitForExit(crashing), 9);
+    }
+    EXPECT_EQ(ReadFile("run-test-take.song"), earlier);
+    std::string unfinished = ReadFile("run-test-take.song.partial");
+    EXPECT_NE(unfinished.find("\n  01 0100 0000 0000 0000 00 00 00 00 . . . . 00 00 00\n"
+                              "  02 .... .... .... .... .. .. .. .. . . . . .. .. ..\n"),
+              std::string::npos)
+        << unfinished;
+    std::remove("run-test-take.song.partial");
+
+    PlayerRun replacing("--song run-test.song --record run-test-take.song --overwrite", "player-errors.txt");
+    ASSERT_TRUE(replacing.started);
+    HWND main = WaitForWindow(replacing, "GlintwheelPlayer");
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForExit(replacing), 0) << ReadFile("player-errors.txt");
+    EXPECT_EQ(ReadFile("run-test-take.song").rfind("# Recorded by glintwheel-host on ", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists("run-test-take.song.partial"));
 }
 
 // Frame numbers count from 1; the K-th, 2K-th... frames are written. The

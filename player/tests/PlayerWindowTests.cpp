@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,7 +36,7 @@ protected:
         machine.emplace(library, callbacks);
         machine->Init();
         performance.emplace(player::PanelRowsOf(library.Description()));
-        recording.emplace(player::SongColumnsOf(library.Description()), "the window's tests");
+        recording.emplace(player::SongColumnsOf(library.Description()), "the window's tests", *performance);
         window.emplace(*machine, library.Description(), *performance, *recording);
         ASSERT_TRUE(window->Create(error)) << error;
     }
@@ -107,6 +109,40 @@ protected:
             block.push_back(library.Description().parameters[i]->noValue);
         for (const auto& [name, value] : values) block[IndexOf(name)] = value;
         return block;
+    }
+    // What a machine holds after a tick that found `block`: each value
+    // delivered, the others kept; a trigger only on the tick it comes.
+    std::vector<int32_t> Held(std::vector<int32_t> held, const std::vector<int32_t>& block) {
+        for (int i = 0; i < library.Description().numGlobalParameters; ++i) {
+            const host::ParameterRecord& parameter = *library.Description().parameters[i];
+            if (block[i] != parameter.noValue)
+                held[i] = block[i];
+            else if (parameter.type == 1)
+                held[i] = 0;
+        }
+        return held;
+    }
+    // What a new machine holds: every parameter's default, triggers off.
+    std::vector<int32_t> Defaults() {
+        std::vector<int32_t> held;
+        for (int i = 0; i < library.Description().numGlobalParameters; ++i) {
+            const host::ParameterRecord& parameter = *library.Description().parameters[i];
+            held.push_back(parameter.type == 1 ? 0 : parameter.defaultValue);
+        }
+        return held;
+    }
+    // Played from its first row into a new machine, what the machine holds after each tick of the take.
+    std::vector<std::vector<int32_t>> Replay(const std::string& path) {
+        player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+        EXPECT_TRUE(take.Ok()) << (take.Ok() ? "" : take.errors.front().Text());
+        std::vector<std::vector<int32_t>> replayed;
+        std::vector<int32_t> held = Defaults();
+        if (!take.Ok()) return replayed;
+        for (const player::SongRow& row : take.value->rows) {
+            player::WriteRow(*machine, row);
+            replayed.push_back(held = Held(held, TickWithBlock()));
+        }
+        return replayed;
     }
     player::SongRow SongRowWith(const std::string& name, int32_t value) {
         player::SongRow row(library.Description().numGlobalParameters);
@@ -651,24 +687,31 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
     ScratchFolder scratch;
     std::string path = scratch.path + "\\take.song";
     std::string error;
-    ASSERT_TRUE(recording->Start(path, error)) << error;
+    ASSERT_TRUE(recording->Start(path, player::Recording::Existing::Keep, error)) << error;
 
     // A scripted session: a song's rows, hands on the controls between them, a tempo change.
     std::vector<std::vector<int32_t>> played;
-    played.push_back(PlayTick(SongRowWith("Mode", 1)));
+    std::vector<std::vector<int32_t>> held = {Defaults()};
+    auto play = [&](const player::SongRow& songRow, const player::Tempo& tempo = {120, 4}) {
+        played.push_back(PlayTick(songRow, tempo));
+        held.push_back(Held(held.back(), played.back()));
+    };
+    play(SongRowWith("Mode", 1));
     MoveSlider("Param1", 0x03E8);
     PressKey(VK_SPACE);
-    played.push_back(PlayTick(SongRowWith("Param5", 0x80)));
-    played.push_back(PlayTick());  // a tick that delivers nothing
+    play(SongRowWith("Param5", 0x80));
+    play({});  // a tick that delivers nothing
     ChooseFromList("Mode", 3);
     MoveSlider("Blue", 0xFE);
     Click("Trigger4");
-    played.push_back(PlayTick(SongRowWith("Mode", 2), {140, 6}));
+    play(SongRowWith("Mode", 2), {140, 6});
     MoveSlider("Red", 0x30);
-    played.push_back(PlayTick(SongRowWith("Red", 0x31), {140, 6}));
-    // Each row is in the file as soon as it is played.
+    play(SongRowWith("Red", 0x31), {140, 6});
+    held.erase(held.begin());
+    // Each row is in the take's unfinished file as soon as it is played.
+    std::string unfinished = player::UnfinishedTakePath(path);
     player::ReadResult<player::Song> sofar =
-        player::ParseSong(ReadFile(path), path, player::SongColumnsOf(library.Description()));
+        player::ParseSong(ReadFile(unfinished), unfinished, player::SongColumnsOf(library.Description()));
     ASSERT_TRUE(sofar.Ok()) << sofar.errors.front().Text();
     EXPECT_EQ(sofar.value->rows.size(), played.size());
 
@@ -693,22 +736,49 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
     EXPECT_EQ(take.value->tempo.beatsPerMinute, 120);
     EXPECT_EQ(player::TempoAt(*take.value, 3), (player::Tempo{140, 6}));
     ASSERT_EQ(take.value->rows.size(), played.size());
-    for (size_t tick = 0; tick < played.size(); ++tick) {
+    // The first row sets every value; each later one delivers just what was delivered.
+    for (size_t tick = 1; tick < played.size(); ++tick) {
         player::WriteRow(*machine, take.value->rows[tick]);
         EXPECT_EQ(TickWithBlock(), played[tick]) << "tick " << tick;
     }
+    EXPECT_EQ(Replay(path), held);
+}
+
+// Started while a song and a hand have set values, a take's first row holds
+// every one of them but the triggers, so that it shows from its start what was seen.
+TEST_F(PlayerWindowTest, ARecordingStartedLaterShowsFromItsFirstRowWhatWasSeen) {
+    std::vector<int32_t> held = Held(Defaults(), PlayTick(SongRowWith("Mode", 1)));
+    for (const char* colour : {"Red", "Green", "Blue"}) MoveSlider(colour, 0xFE);
+    MoveSlider("Param1", 0x03E8);
+    held = Held(held, PlayTick());
+    PressKey(VK_SPACE);  // a trigger's tick before the take is not part of it
+    held = Held(held, PlayTick(SongRowWith("Param5", 0x40)));
+    ASSERT_EQ(held[IndexOf("Red")], 0xFE);
+
+    ScratchFolder scratch;
+    std::string path = scratch.path + "\\take.song";
+    std::string error;
+    ASSERT_TRUE(recording->Start(path, player::Recording::Existing::Keep, error)) << error;
+    std::vector<std::vector<int32_t>> seen;
+    MoveSlider("Green", 0x10);
+    Click("Trigger2");
+    seen.push_back(held = Held(held, PlayTick(SongRowWith("Param2", 7))));
+    seen.push_back(held = Held(held, PlayTick()));
+    seen.push_back(held = Held(held, PlayTick(SongRowWith("Mode", 3))));
+    recording->Stop();
+    EXPECT_EQ(Replay(path), seen);
 }
 
 TEST_F(PlayerWindowTest, ARecordingThatFailsOnTheWayKeepsEveryTickBefore) {
     ScratchFolder scratch;
     std::string path = scratch.path + "\\take.song";
     std::string error;
-    ASSERT_TRUE(recording->Start(path, error)) << error;
+    ASSERT_TRUE(recording->Start(path, player::Recording::Existing::Keep, error)) << error;
     PlayTick(SongRowWith("Mode", 1));
-    // A change to the no-value mark (--set Red=0xFF) delivers nothing: an empty cell.
+    // A change to the no-value mark delivers nothing: an empty cell.
     performance->Change(IndexOf("Red"), 0xFF);
     EXPECT_EQ(PlayTick(), Block({}));
-    // A trigger value the machine takes but a song cannot hold (--set Trigger1=5) stops the recording.
+    // A trigger value the machine takes but a song cannot hold stops the recording.
     performance->Change(IndexOf("Trigger1"), 5);
     EXPECT_EQ(PlayTick(), Block({{"Trigger1", 5}}));
     PlayTick(SongRowWith("Mode", 2));
@@ -725,15 +795,56 @@ TEST_F(PlayerWindowTest, ARecordingThatFailsOnTheWayKeepsEveryTickBefore) {
     player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
     ASSERT_EQ(take.value->rows.size(), 2u);
-    EXPECT_EQ(take.value->rows[0], SongRowWith("Mode", 1));
+    // The first row holds every value in force: the defaults, and the Mode delivered.
+    player::SongRow first(16);
+    for (int i = 0; i < 16; ++i)
+        if (library.Description().parameters[i]->type != 1) first[i] = i == IndexOf("Mode") ? 1 : 0;
+    EXPECT_EQ(take.value->rows[0], first);
     EXPECT_EQ(take.value->rows[1], player::SongRow(16));
+}
+
+// A take grows under an unfinished name and replaces nothing until it ends,
+// and only when it may; an unfinished take left behind is never written over.
+TEST_F(PlayerWindowTest, ATakeReplacesAFileOnlyWhenAllowedAndOnlyOnceItHasEnded) {
+    ScratchFolder scratch;
+    std::string path = scratch.path + "\\take.song";
+    std::string unfinished = path + ".partial";
+    const std::string earlier = "tempo 120 4\n01\n";
+    std::ofstream(path, std::ios::binary) << earlier;
+    std::string error;
+    EXPECT_FALSE(recording->Start(path, player::Recording::Existing::Keep, error));
+    EXPECT_EQ(error, path + " exists and is kept: --overwrite replaces it");
+    EXPECT_FALSE(recording->Look().recording);
+    EXPECT_FALSE(std::filesystem::exists(unfinished));
+
+    ASSERT_TRUE(recording->Start(path, player::Recording::Existing::Replace, error)) << error;
+    PlayTick(SongRowWith("Mode", 2));
+    PlayTick(SongRowWith("Mode", 3));
+    // Mid-take (as a crash would leave it): the earlier file whole, the rows so far beside it.
+    EXPECT_EQ(ReadFile(path), earlier);
+    player::ReadResult<player::Song> sofar = player::LoadSong(unfinished, player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(sofar.Ok()) << sofar.errors.front().Text();
+    EXPECT_EQ(sofar.value->rows.size(), 2u);
+    recording->Stop();
+    EXPECT_FALSE(std::filesystem::exists(unfinished));
+    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
+    EXPECT_EQ(take.value->rows.size(), 2u);
+    EXPECT_EQ(recording->Look().error, "");
+
+    std::ofstream(unfinished, std::ios::binary) << earlier;
+    EXPECT_FALSE(recording->Start(path, player::Recording::Existing::Replace, error));
+    EXPECT_EQ(error, unfinished + " holds a take that never ended and is kept: move it away to record to " + path);
+    EXPECT_EQ(ReadFile(unfinished), earlier);
+    EXPECT_FALSE(recording->Start(scratch.path, player::Recording::Existing::Replace, error));
+    EXPECT_EQ(error, scratch.path + " is a folder: a take is written to a file");
 }
 
 // As with --record: the recording runs before the window opens.
 TEST_F(PlayerWindowTest, AWindowOpenedDuringARecordingOffersToStopIt) {
     ScratchFolder scratch;
     std::string error;
-    ASSERT_TRUE(recording->Start(scratch.path + "\\take.song", error)) << error;
+    ASSERT_TRUE(recording->Start(scratch.path + "\\take.song", player::Recording::Existing::Keep, error)) << error;
     player::PlayerWindow second(*machine, library.Description(), *performance, *recording);
     ASSERT_TRUE(second.Create(error)) << error;
     HMENU menu = GetMenu(second.Window());
@@ -743,9 +854,38 @@ TEST_F(PlayerWindowTest, AWindowOpenedDuringARecordingOffersToStopIt) {
     recording->Stop();
 }
 
+// Record's dialog, opened from the menu: the folder it starts in, then cancelled by a hand from another thread.
+std::string RecordDialogFolder(HWND window) {
+    std::string folder = "no dialog was shown";
+    std::thread hand([ui = GetCurrentThreadId(), &folder] {
+        HWND dialog = WaitForShownDialog(ui);
+        if (!dialog) return;
+        char text[MAX_PATH] = {};
+        SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof text, reinterpret_cast<LPARAM>(text));
+        folder = text;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    HMENU menu = GetMenu(window);
+    SendMessageA(window, WM_COMMAND, GetMenuItemID(menu, GetMenuItemCount(menu) - 1), 0);
+    hand.join();
+    return folder;
+}
+
+TEST_F(PlayerWindowTest, RecordsDialogStartsInTheSongsFolderOrElseInTheUsersDocuments) {
+    char documents[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)));
+    std::string shown = RecordDialogFolder(window->Window());
+    EXPECT_EQ(lstrcmpiA(shown.c_str(), documents), 0) << shown << " is not " << documents;
+    ScratchFolder scratch;
+    window->RecordBeside(scratch.path + "\\tune.song");
+    shown = RecordDialogFolder(window->Window());
+    EXPECT_EQ(lstrcmpiA(shown.c_str(), scratch.path.c_str()), 0) << shown << " is not " << scratch.path;
+    EXPECT_FALSE(recording->Look().recording);
+}
+
 TEST_F(PlayerWindowTest, ARecordingThatCannotBeWrittenIsRefusedAtOnce) {
     std::string error;
-    EXPECT_FALSE(recording->Start("no-such-folder\\take.song", error));
+    EXPECT_FALSE(recording->Start("no-such-folder\\take.song", player::Recording::Existing::Keep, error));
     EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
     EXPECT_FALSE(recording->Look().recording);
     PlayTick(SongRowWith("Mode", 1));  // ticks go on unrecorded
