@@ -672,9 +672,14 @@ struct ScratchFolder {
         char temp[MAX_PATH] = {};
         GetTempPathA(sizeof temp, temp);
         path = std::string(temp) + "glintwheel-recording-" + std::to_string(GetCurrentProcessId());
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);  // left by an earlier run that crashed under the same id
         CreateDirectoryA(path.c_str(), nullptr);
     }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);  // never throws out of a failing test
+    }
     std::string path;
 };
 
