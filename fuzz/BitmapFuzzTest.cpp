@@ -71,12 +71,8 @@ void ExpectNoFailures(const fuzz::FuzzCounts& counts) {
 }
 
 TEST(BitmapFuzz, EveryKeptFailureLoadsOrIsRefusedInTime) {
-    const std::vector<fs::path> kept = fuzz::FilesIn(kFixtures, ".bmp");
-    const fuzz::FuzzCounts counts = LoadAll(kept.size(), [&](size_t index) {
-        return fuzz::FuzzFile{ReadFileBytes(kept[index]), kept[index].filename().string()};
-    });
-    std::printf("fuzz: %zu kept files: %zu loaded, %zu refused\n", kept.size(), counts.taken, counts.refused);
-    ExpectNoFailures(counts);
+    TextureLoads loads;
+    fuzz::RunKeptFiles(kFixtures, ".bmp", loads);
 }
 
 TEST(BitmapFuzz, DamagedSuiteFilesLoadOrAreRefusedInTime) {

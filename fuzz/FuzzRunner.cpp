@@ -1,5 +1,6 @@
 #include "fuzz/FuzzRunner.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -109,12 +110,24 @@ FuzzCounts RunFuzz(size_t count, const FileMaker& make, const std::string& exten
 
 std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
     std::vector<fs::path> files;
-    std::error_code missing;  // a fresh clone may have no kept failures yet
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, missing)) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         if (entry.path().extension() == extension) files.push_back(entry.path());
     }
+    if (error) ADD_FAILURE() << "cannot list " << folder.string() << ": " << error.message();
     std::sort(files.begin(), files.end());
     return files;
+}
+
+void RunKeptFiles(const fs::path& folder, const std::string& extension, FuzzTarget& target) {
+    const std::vector<fs::path> kept = FilesIn(folder, extension);
+    const FuzzCounts counts = RunFuzz(kept.size(), [&](size_t index) {
+        return FuzzFile{ReadFileBytes(kept[index]), kept[index].filename().string()};
+    }, extension, target);
+    std::printf("fuzz: %zu kept files: %zu taken, %zu refused\n", kept.size(), counts.taken, counts.refused);
+    EXPECT_FALSE(kept.empty()) << "no kept " << extension << " file in " << folder.string();
+    EXPECT_EQ(counts.taken + counts.refused, kept.size()) << "every kept file is checked";
+    for (const std::string& failure : counts.failures) ADD_FAILURE() << failure;
 }
 
 uint32_t Uniform(std::mt19937& random, uint32_t low, uint32_t high) {

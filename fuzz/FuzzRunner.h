@@ -49,8 +49,15 @@ struct FuzzCounts {
 // `extension` and has `target` check it.
 FuzzCounts RunFuzz(size_t count, const FileMaker& make, const std::string& extension, FuzzTarget& target);
 
-// The files of `folder` ending in `extension`, sorted; none if there is no folder.
+// The files of `folder` ending in `extension`, sorted. A folder that is not
+// there fails the test: the fixtures and the suites are in the repository.
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, const std::string& extension);
+
+// Runs `target` over the kept files of `folder` ending in `extension`, the
+// files that once failed, and fails the test on each failure, on a file not
+// checked, and on a folder without any: a wrong folder would otherwise pass
+// having checked nothing.
+void RunKeptFiles(const std::filesystem::path& folder, const std::string& extension, FuzzTarget& target);
 
 // What the mutators share: a number from `low` to `high`, and a value as
 // their descriptions show it ("0x1F").

@@ -105,11 +105,8 @@ protected:
 };
 
 TEST_F(HostSongFuzz, EveryKeptFailureIsReadOrRefusedInTime) {
-    const std::vector<fs::path> kept = fuzz::FilesIn(kFixtures, ".bmx");
-    const fuzz::FuzzCounts counts = ReadAll(kept.size(), [&](size_t index) {
-        return fuzz::FuzzFile{ReadFileBytes(kept[index]), kept[index].filename().string()};
-    });
-    std::printf("fuzz: %zu kept songs: %zu read, %zu refused\n", kept.size(), counts.taken, counts.refused);
+    SongReads reads(library_.Description());
+    fuzz::RunKeptFiles(kFixtures, ".bmx", reads);
 }
 
 TEST_F(HostSongFuzz, DamagedSongsAreReadOrRefusedInTime) {

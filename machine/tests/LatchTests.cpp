@@ -4,12 +4,14 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <tuple>
 
 #include "handoff/FrameLock.h"
 #include "machine/Latch.h"
 #include "machine/Machine.h"
+#include "testsupport/ImportRedirect.h"
 
 namespace {
 
@@ -114,10 +116,53 @@ TEST_F(MachineTickTest, AModeChangeClearsSceneReadyAndARepeatDoesNot) {
     other->Destroy(1);
 }
 
+// Which thread waited on which handle without a time limit, as this
+// program's calls of WaitForSingleObject made them while a WaitRecording
+// lived: FrameLock is waited on without one, the test's own waits have one.
+class WaitRecording {
+public:
+    WaitRecording() {
+        original_ = reinterpret_cast<Wait>(RedirectImport("kernel32.dll", "WaitForSingleObject", (void*)Record));
+    }
+    ~WaitRecording() { RedirectImport("kernel32.dll", "WaitForSingleObject", (void*)original_); }
+    bool Ok() const { return original_ != nullptr; }
+
+    // The handle of the first such wait `thread` made, once it has made one;
+    // null if it made none within the limit.
+    static HANDLE FirstWaitOf(DWORD thread, DWORD limitMs = 30000) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < limitMs; Sleep(1)) {
+            for (int i = 0; i < count_ && i < kMost; ++i) {
+                if (HANDLE handle = handles_[i]; handle && threads_[i] == thread) return handle;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    using Wait = DWORD(WINAPI*)(HANDLE, DWORD);
+    static constexpr int kMost = 256;
+
+    static DWORD WINAPI Record(HANDLE handle, DWORD limitMs) {
+        const int at = limitMs == INFINITE ? count_++ : kMost;
+        if (at < kMost) {
+            threads_[at] = GetCurrentThreadId();
+            handles_[at] = handle;  // last: a handle there means the entry is whole
+        }
+        return original_(handle, limitMs);
+    }
+
+    static inline Wait original_ = nullptr;
+    static inline std::atomic<int> count_{0};
+    static inline std::atomic<DWORD> threads_[kMost] = {};
+    static inline std::atomic<HANDLE> handles_[kMost] = {};
+};
+
 TEST_F(MachineTickTest, ALaterInitMachineKeepsTheLockAHolderHas) {
     // Another thread holds FrameLock, as a Tick would, while a second machine
-    // is initialised and ticks; both wait for that holder, so the lock they
-    // take is the one it holds.
+    // is initialised and ticks: it waits for that holder, on the very lock
+    // the holder took, and goes on only once the holder lets go.
+    WaitRecording waits;
+    ASSERT_TRUE(waits.Ok());
     HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     struct Holder {
@@ -130,8 +175,11 @@ TEST_F(MachineTickTest, ALaterInitMachineKeepsTheLockAHolderHas) {
             return 0;
         }
     } holder{taken, release};
-    HANDLE holderThread = CreateThread(nullptr, 0, Holder::Run, &holder, 0, nullptr);
+    DWORD holderId = 0, tickId = 0;
+    HANDLE holderThread = CreateThread(nullptr, 0, Holder::Run, &holder, 0, &holderId);
     ASSERT_EQ(WaitForSingleObject(taken, 30000), WAIT_OBJECT_0);
+    const HANDLE held = WaitRecording::FirstWaitOf(holderId);
+    ASSERT_NE(held, nullptr);
 
     Machine* second = CreateMachine();
     HANDLE tickThread = CreateThread(
@@ -142,8 +190,9 @@ TEST_F(MachineTickTest, ALaterInitMachineKeepsTheLockAHolderHas) {
             machine->Tick();
             return 0;
         },
-        second, 0, nullptr);
-    EXPECT_EQ(WaitForSingleObject(tickThread, 300), DWORD(WAIT_TIMEOUT)) << "a second lock was made";
+        second, 0, &tickId);
+    EXPECT_EQ(WaitRecording::FirstWaitOf(tickId), held) << "a second lock was made";
+    EXPECT_EQ(WaitForSingleObject(tickThread, 0), DWORD(WAIT_TIMEOUT)) << "it went on while the holder held the lock";
     SetEvent(release);
     EXPECT_EQ(WaitForSingleObject(tickThread, 30000), WAIT_OBJECT_0);
     WaitForSingleObject(holderThread, 30000);

@@ -126,6 +126,24 @@ std::string ReadFile(const char* path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The rows of a recording: one a tick.
+size_t RecordedTicks(const std::string& take) {
+    size_t rows = 0;
+    for (size_t at = take.find("\n  "); at != std::string::npos; at = take.find("\n  ", at + 1)) ++rows;
+    return rows;
+}
+
+// Waits until the recording to `path`, which grows row by row under its
+// unfinished name while the player runs, holds `ticks` ticks; false if it did
+// not within 30 s.
+bool WaitForRecordedTicks(const std::string& path, size_t ticks) {
+    const std::string unfinished = path + ".partial";
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20)) {
+        if (RecordedTicks(ReadFile(unfinished.c_str())) >= ticks) return true;
+    }
+    return false;
+}
+
 TEST(PlayerRunTest, ABadOptionGivesTheUsageAndExitCode2) {
     for (const char* arguments : {"--video 999x1", "--set Nothing=1", "--bogus"}) {
         PlayerRun run(arguments, "player-errors.txt");
@@ -245,13 +263,14 @@ TEST(PlayerRunTest, ABrokenSongIsRefusedBeforeAnythingPlays) {
 }
 
 TEST(PlayerRunTest, ASongTicksWithTheDisplayClosed) {
-    RemovedAtEnd song{{"run-test.song"}};
+    RemovedAtEnd song{{"run-test.song", "run-test-take.song", "run-test-take.song.partial"}};
     WriteSong("run-test.song", "tempo 500 32\n01 0100\n.\n");  // 266 ticks a second
-    PlayerRun run("--song run-test.song --stats", "player-errors.txt");
+    // The recording shows the ticks played while the display stays closed.
+    PlayerRun run("--song run-test.song --stats --record run-test-take.song", "player-errors.txt");
     ASSERT_TRUE(run.started);
     HWND main = WaitForWindow(run, "GlintwheelPlayer");
     ASSERT_NE(main, nullptr);
-    Sleep(500);  // ticks go on in the player, with nothing to show for them here
+    ASSERT_TRUE(WaitForRecordedTicks("run-test-take.song", 20)) << ReadFile("run-test-take.song.partial");
     PostMessageA(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForExit(run), 0) << ReadFile("player-errors.txt");
     std::string output = ReadFile("player-output.txt");
@@ -277,13 +296,14 @@ TEST(PlayerRunTest, RecordWritesEveryTickPlayedAndRefusesAFileItCannotWrite) {
               std::string::npos)
         << ReadFile("player-errors.txt");
 
+    RemovedAtEnd removed{{"run-test.song", "run-test-take.song", "run-test-take.song.partial"}};
     WriteSong("run-test.song", "tempo 500 32\n01 0100\n02\n");
     std::remove("run-test-take.song");
     PlayerRun run("--song run-test.song --set Red=0x40 --record run-test-take.song", "player-errors.txt");
     ASSERT_TRUE(run.started);
     HWND main = WaitForWindow(run, "GlintwheelPlayer");
     ASSERT_NE(main, nullptr);
-    Sleep(300);  // ticks go on in the player
+    ASSERT_TRUE(WaitForRecordedTicks("run-test-take.song", 20)) << ReadFile("run-test-take.song.partial");
     PostMessageA(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForExit(run), 0) << ReadFile("player-errors.txt");
     std::string output = ReadFile("player-output.txt");
@@ -305,9 +325,7 @@ TEST(PlayerRunTest, RecordWritesEveryTickPlayedAndRefusesAFileItCannotWrite) {
                         "  01 0100 .... .... .... .. .. .. .. . . . . .. .. ..\n"),
               std::string::npos)
         << take;
-    size_t rows = 0;
-    for (size_t at = take.find("\n  "); at != std::string::npos; at = take.find("\n  ", at + 1)) ++rows;
-    EXPECT_EQ(rows, ticks);
+    EXPECT_EQ(RecordedTicks(take), ticks);
     EXPECT_GE(ticks, 20u);
 }
 

@@ -284,11 +284,17 @@ class RenderTest(unittest.TestCase):
         process = subprocess.Popen(["bash", RENDER_SONG, DIST, path("four.song"), video, "--seconds", "600"],
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                    start_new_session=True)
-        # The first progress line: frames are being drawn and encoded.
+        # The first progress line: frames are being drawn and encoded. Then the
+        # video grows under its temporary name, which the stop must take away.
         for line in process.stdout:
             if line.startswith("frame "):
                 break
-        time.sleep(1)
+        partial = os.path.join(os.path.dirname(video), "." + os.path.basename(video) + ".rendering")
+        deadline = time.time() + 60
+        grew = lambda: os.path.exists(partial) and os.path.getsize(partial) > 0
+        while not grew() and time.time() < deadline:
+            time.sleep(0.05)
+        grown = grew()
         os.killpg(process.pid, signal.SIGINT)  # as the terminal does: every process of the render
         # Read up to the render's last line, not to the pipe's end (see run_captured).
         output = ""
@@ -298,6 +304,7 @@ class RenderTest(unittest.TestCase):
                 break
         process.stdout.close()
         self.assertEqual(process.wait(timeout=60), 1, output)
+        self.assertTrue(grown, "the video did not grow under " + partial)
         self.assertIn("render: stopped: nothing written to " + video, output)
         self.assertEqual(left_behind(video), [])
 

@@ -7,7 +7,6 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "scenes/TexturedCubeScene.h"
 #include "scenes/WavingFlagScene.h"
 #include "testsupport/GlTestContext.h"
+#include "testsupport/ImportRedirect.h"
 
 namespace {
 
@@ -35,36 +35,7 @@ std::string Call(const char* name, std::vector<double> arguments) {
     return text;
 }
 
-// This program's import slot for `function` of opengl32, or null.
-void** ImportSlot(const char* function) {
-    auto base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-    auto headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); library->Name;
-         ++library) {
-        if (lstrcmpiA(reinterpret_cast<char*>(base + library->Name), "opengl32.dll") != 0) continue;
-        auto names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-        auto slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            auto byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<char*>(byName->Name), function) == 0)
-                return reinterpret_cast<void**>(&slots->u1.Function);
-        }
-    }
-    return nullptr;
-}
-
-void* Redirect(const char* function, void* recorder) {
-    void** slot = ImportSlot(function);
-    if (!slot) return nullptr;
-    DWORD protection;
-    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
-    void* original = *slot;
-    *slot = recorder;
-    VirtualProtect(slot, sizeof *slot, protection, &protection);
-    return original;
-}
+void* Redirect(const char* function, void* recorder) { return RedirectImport("opengl32.dll", function, recorder); }
 
 // One recorder per state call the constructions make: it notes the call and
 // passes it on to the original, found when the recording starts.
