@@ -2,13 +2,13 @@
 
 #include <GL/gl.h>
 
+#include "common/FramePeriod.h"
 #include "display/GlContext.h"
 
 namespace bench {
 namespace {
 
 const char kClassName[] = "GlintwheelBench";
-constexpr UINT kFrameIntervalMs = 20;
 
 ATOM RegisterBenchClass(WNDPROC procedure) {
     WNDCLASSA windowClass{};
@@ -46,7 +46,7 @@ BenchWindow::~BenchWindow() {
 
 void BenchWindow::StartTimer(std::function<void()> frame) {
     frame_ = std::move(frame);
-    SetTimer(window_, 1, kFrameIntervalMs, nullptr);
+    SetTimer(window_, 1, kFramePeriodMs, nullptr);
 }
 
 LRESULT CALLBACK BenchWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -22,7 +22,7 @@ public:
     bool Ok() const { return ok_; }
     HWND Window() const { return window_; }
     HDC DeviceContext() const { return gl_.deviceContext; }
-    // Runs `frame` on every WM_TIMER of a 20 ms timer, as the display does.
+    // Runs `frame` on every WM_TIMER of the display's frame timer period.
     void StartTimer(std::function<void()> frame);
 
 private:

@@ -1,5 +1,7 @@
 #include "display/DisplayWindow.h"
 
+#include "common/FramePeriod.h"
+
 #include "display/DisplaySession.h"
 #include "display/DisplaySettings.h"
 #include "display/Viewport.h"
@@ -11,7 +13,6 @@ namespace {
 
 const char kClassName[] = "OpenGL";
 constexpr UINT_PTR kFrameTimer = 1;
-constexpr UINT kFrameIntervalMs = 20;
 
 constexpr BYTE kDepthBits = 16;
 // The request handed to ChoosePixelFormat and SetPixelFormat. UI thread only;
@@ -125,7 +126,7 @@ bool CreateDisplayWindow(const char* title, int32_t width, int32_t height, int32
     GlContextFailure failure = MakeGlContext(displaySession.window, pixelFormat, displaySession.gl);
     if (failure != GlContextFailure::None) return FailCreation(CreationFailureText(failure));
 
-    SetTimer(displaySession.window, kFrameTimer, kFrameIntervalMs, nullptr);  // ends with the window
+    SetTimer(displaySession.window, kFrameTimer, kFramePeriodMs, nullptr);  // ends with the window
     ShowWindow(displaySession.window, SW_SHOW);
     SetFocus(displaySession.window);
     ResizeViewport(width, height);

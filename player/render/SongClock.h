@@ -1,14 +1,15 @@
-// Song time for a render: frame K of a video stands at K x 20 ms, the
-// display's timer period, and shows the machine after every tick due by then.
+// Song time for a render: frame K of a video stands at K frame periods (the
+// display's timer, common/FramePeriod.h), and shows the machine after every
+// tick due by then.
 #pragma once
 
 #include <cstdint>
 
+#include "common/FramePeriod.h"
+
 #include "player/song/SongPlayer.h"
 
 namespace player {
-
-constexpr int kFramesPerSecond = 50;
 
 // The frames of a video `seconds` long: every frame whose moment falls before its end.
 uint64_t FramesFor(double seconds);

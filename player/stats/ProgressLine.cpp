@@ -2,6 +2,8 @@
 
 #include <io.h>
 
+#include "common/FramePeriod.h"
+
 namespace player {
 namespace {
 
@@ -29,7 +31,6 @@ std::string FormatProgress(uint64_t frames, uint64_t totalFrames, double elapsed
 }
 
 std::string FormatRenderProgress(uint64_t frames, uint64_t totalFrames, double elapsedSeconds) {
-    constexpr double kFramesPerSecond = 50;
     char text[128];
     int written = std::snprintf(text, sizeof text, "frame %llu/%llu  %.0f%%", static_cast<unsigned long long>(frames),
                                 static_cast<unsigned long long>(totalFrames),
