@@ -21,7 +21,11 @@ struct DisplaySession {
     HINSTANCE classModule = nullptr;
     // Frames draw only while set: the window is open and not minimised.
     bool active = false;
-    bool keys[256] = {};  // key-down flags by virtual-key code
+    // Presses by virtual-key code that no frame has acted on yet: set by each
+    // key-down (a held key's repeats too), cleared by the frame that acts on
+    // it and by a close. A key-up leaves it, so that a tap released before the
+    // next frame still counts.
+    bool keys[256] = {};
     // Owned; built, destroyed and replaced only by the frame loop. Outlives a
     // teardown of the window.
     Scene* currentScene = nullptr;

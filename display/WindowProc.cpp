@@ -14,6 +14,8 @@ void CloseDisplay() {
     DestroyDisplayWindow();
     displaySession.active = false;
     ClearSceneReady();  // the next opening builds a fresh scene
+    // A press belongs to the window it was made in: the next one starts with none.
+    for (bool& pressed : displaySession.keys) pressed = false;
 }
 
 // F: tear down, then re-create with the flag inverted, so that the teardown
@@ -83,9 +85,10 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             CloseDisplay();
             return 0;
         case WM_KEYDOWN:
-        case WM_KEYUP:
-            if (wParam < 256) displaySession.keys[wParam] = message == WM_KEYDOWN;
+            if (wParam < 256) displaySession.keys[wParam] = true;
             return 0;
+        case WM_KEYUP:
+            return 0;  // the press stays until a frame has acted on it
         case WM_SYSCOMMAND:
             // Keep the screen saver and monitor power-saving away.
             if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;

@@ -280,6 +280,59 @@ TEST_F(DisplayWindowTest, FSwitchesToFullScreenAndBack) {
     EXPECT_FALSE(displaySession.active);
 }
 
+// A tap shorter than a frame: the key goes down and up before the next frame,
+// which acts on it once all the same. A held key's repeated key-downs switch
+// once per frame that sees one; its key-up does nothing.
+TEST_F(DisplayWindowTest, AKeyTappedBetweenTwoFramesCountsAndAHeldKeyRepeats) {
+    DEVMODEA desktop = DesktopMode();  // Xvfb accepts only the desktop's own mode
+    displaySettings.width = desktop.dmPelsWidth;
+    displaySettings.height = desktop.dmPelsHeight;
+    displaySettings.colorBits = desktop.dmBitsPerPel;
+    HWND windowed = Open();
+    ASSERT_NE(windowed, nullptr);
+    // Frames only when the test runs one; the keys arrive between them.
+    auto frame = [] {
+        KillTimer(displaySession.window, 1);
+        SendMessageA(displaySession.window, WM_TIMER, 1, 0);
+    };
+    auto key = [](UINT message, WPARAM code, bool repeat = false) {
+        SendMessageA(displaySession.window, message, code, repeat ? 0x40000001 : 1);
+    };
+    frame();
+    key(WM_KEYDOWN, 'F');
+    key(WM_KEYUP, 'F');
+    frame();
+    EXPECT_TRUE(displaySettings.fullscreen) << "the tap switched";
+    HWND fullscreen = displaySession.window;
+    EXPECT_NE(fullscreen, windowed);
+    frame();
+    EXPECT_EQ(displaySession.window, fullscreen) << "a tap switches once";
+
+    key(WM_KEYDOWN, 'F');
+    key(WM_KEYDOWN, 'F', true);
+    frame();
+    EXPECT_FALSE(displaySettings.fullscreen) << "two key-downs before one frame switch once";
+    key(WM_KEYDOWN, 'F', true);
+    frame();
+    EXPECT_TRUE(displaySettings.fullscreen) << "the held key's next repeat switches again";
+    key(WM_KEYUP, 'F');
+    frame();
+    EXPECT_TRUE(displaySettings.fullscreen) << "the key-up does nothing";
+
+    key(WM_KEYDOWN, VK_ESCAPE);
+    key(WM_KEYUP, VK_ESCAPE);
+    frame();
+    EXPECT_EQ(displaySession.window, nullptr) << "the Esc tap closed the display";
+
+    // A press still pending when the window closes goes with it.
+    ASSERT_NE(Open(), nullptr);
+    key(WM_KEYDOWN, 'F');
+    SendMessageA(displaySession.window, WM_CLOSE, 0, 0);
+    ASSERT_NE(Open(), nullptr);
+    PumpMessagesFor(100);
+    EXPECT_TRUE(displaySettings.fullscreen) << "not switched by the earlier window's tap";
+}
+
 TEST_F(DisplayWindowTest, ARefusedFullScreenModeAsksForWindowedMode) {
     // Xvfb refuses 640x480 at 16 bits.
     {
