@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,8 @@ namespace {
 const char kClassName[] = "GlintwheelPlayer";
 constexpr UINT_PTR kFollowTimer = 1;        // moves the controls to the values in force
 constexpr UINT kFollowMs = 40;
+constexpr int kLeastMessageWidth = 200;  // the status bar's message part at the window's least width
+constexpr int kStatusPartPadding = 16;   // a status bar part's edges and margins around its text
 // The player's own menu item, numbered clear of the machine's commands (0 up
 // to its entry count, 256 up for submenu items).
 constexpr UINT_PTR kRecordItem = 0x7000;
@@ -74,7 +77,9 @@ bool PlayerWindow::Create(std::string& error) {
     });
     statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                  window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     ShowRecordingStatus();
+    if (playing_) ShowPlaying(*playing_, where_);
     SIZE size = WindowSizeFor(ClientSizeFor(panel_.MinimumSize()));
     SetWindowPos(window_, nullptr, 0, 0, size.cx + size.cx / 4, size.cy, SWP_NOMOVE | SWP_NOZORDER);
     SetTimer(window_, kFollowTimer, kFollowMs, nullptr);
@@ -87,7 +92,45 @@ bool PlayerWindow::Create(std::string& error) {
 SIZE PlayerWindow::ClientSizeFor(SIZE panel) const {
     RECT bar = {};
     if (statusBar_) GetWindowRect(statusBar_, &bar);
-    return {panel.cx, panel.cy + (bar.bottom - bar.top)};
+    // The status bar's position part beside room for a short message.
+    int statusWidth = positionWidth_ ? positionWidth_ + kLeastMessageWidth : 0;
+    return {std::max<LONG>(panel.cx, statusWidth), panel.cy + (bar.bottom - bar.top)};
+}
+
+void PlayerWindow::ShowPlaying(const NowPlaying& playing, std::function<PlayPosition()> where) {
+    playing_ = playing;
+    where_ = std::move(where);
+    if (!window_) return;  // Create shows it
+    SetWindowTextA(window_, PlayingTitle(playing).c_str());
+    // The position's part holds the song's longest position text, the size grip beside it.
+    std::string longest = LongestPositionText(playing);
+    HDC context = GetDC(statusBar_);
+    HGDIOBJ before = SelectObject(context, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE text{};
+    GetTextExtentPoint32A(context, longest.c_str(), static_cast<int>(longest.size()), &text);
+    SelectObject(context, before);
+    ReleaseDC(statusBar_, context);
+    positionWidth_ = text.cx + kStatusPartPadding + GetSystemMetrics(SM_CXVSCROLL);
+    RECT client{};
+    GetClientRect(window_, &client);
+    SendMessageA(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    positionShown_.clear();
+    ShowPosition();
+}
+
+void PlayerWindow::ShowPosition() {
+    if (!playing_ || !where_) return;
+    std::string text = PositionText(*playing_, where_());
+    if (text == positionShown_) return;
+    SendMessageA(statusBar_, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text.c_str()));
+    positionShown_ = text;
+}
+
+// The message part takes what the position's part leaves.
+void PlayerWindow::PlaceStatusParts(int width) {
+    if (!positionWidth_) return;
+    int rightEdges[2] = {std::max(0, width - positionWidth_), -1};
+    SendMessageA(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rightEdges));
 }
 
 // One menu entry per entry of the command list: a submenu's items come from
@@ -248,6 +291,7 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE:
             if (statusBar_) SendMessageA(statusBar_, WM_SIZE, 0, 0);
+            PlaceStatusParts(LOWORD(lParam));
             panel_.Layout(LOWORD(lParam));
             // The window's old pixels stay where nothing new is drawn over
             // them (the values' and descriptions' old places, the status
@@ -263,6 +307,7 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == kFollowTimer) {
                 panel_.ShowValuesInForce();
                 ShowRecordingStatus();
+                ShowPosition();
             }
             return 0;
         case WM_ACTIVATE:

@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "player/host/MachineHost.h"
+#include "player/panel/NowPlaying.h"
 #include "player/panel/ParameterPanel.h"
 #include "player/panel/Performance.h"
 #include "player/panel/Recording.h"
@@ -46,6 +48,10 @@ public:
     // Shows the recording's state in the status bar and the menu.
     void ShowRecordingStatus();
 
+    // What is playing, in the title and the status bar; `where` is asked on
+    // the UI thread, as the controls follow the values, for the position.
+    void ShowPlaying(const NowPlaying& playing, std::function<PlayPosition()> where);
+
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -56,6 +62,8 @@ private:
     bool PlayKey(const MSG& message, bool opensDisplay);
     SIZE ClientSizeFor(SIZE panel) const;
     std::string RecordFolder() const;
+    void ShowPosition();
+    void PlaceStatusParts(int width);
 
     host::HostedMachine& machine_;
     const host::MachineDescription& description_;
@@ -69,6 +77,10 @@ private:
     std::vector<HMENU> subMenus_;  // entry k: submenu number k of the command list
     int32_t displayCommand_ = -1;  // the command list's "Display", if it has one
     std::string songPath_;         // the song played, if any
+    std::optional<NowPlaying> playing_;   // none until ShowPlaying
+    std::function<PlayPosition()> where_;
+    int positionWidth_ = 0;               // the status bar's position part; 0: none
+    std::string positionShown_;
 };
 
 }  // namespace player

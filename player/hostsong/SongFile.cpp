@@ -47,6 +47,7 @@ ReadResult<Song> LoadSongFile(const std::string& path, const std::string& machin
     notes.insert(notes.end(), chosen.notes.begin(), chosen.notes.end());
     if (!chosen.Ok()) return {std::nullopt, InFile(path, std::move(chosen.errors)), std::move(notes)};
     ReadResult<Song> part = PartOf(song, *chosen.value, SongColumnsOf(description));
+    if (part.Ok()) part.value->instance = song.machines[*chosen.value].name;
     notes.insert(notes.end(), part.notes.begin(), part.notes.end());
     part.notes = std::move(notes);
     part.errors = InFile(path, std::move(part.errors));

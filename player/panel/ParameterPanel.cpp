@@ -77,6 +77,7 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
     GetTextMetricsA(context, &text);
     metrics_.rowHeight = std::max<int>(26, text.tmHeight + 12);
     metrics_.keyLineHeight = text.tmHeight + 4;
+    metrics_.fieldHeight = text.tmHeight + 8;
     // A field holds the widest four digits, inside its edge and margins.
     metrics_.valueWidth = TextWidth(context, "DDDD") + kFieldFrame;
     for (const PanelRow& row : rows_) {
@@ -163,7 +164,7 @@ void ParameterPanel::Layout(int width) {
                 place(controls_[i], controlX, y + 2, kTriggerButtonWidth, m.rowHeight - 4);
                 break;
         }
-        place(valueFields_[i], valueX, y + 2, m.valueWidth, m.rowHeight - 4);
+        place(valueFields_[i], valueX, y + (m.rowHeight - m.fieldHeight) / 2, m.valueWidth, m.fieldHeight);
         place(descriptionLabels_[i], descriptionX, y, m.descriptionWidth, m.rowHeight);
     }
     place(swatchLabel_, kMargin, y, m.nameWidth, m.rowHeight);

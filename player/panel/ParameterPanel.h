@@ -57,7 +57,7 @@ public:
 
 private:
     struct Metrics {
-        int rowHeight, nameWidth, valueWidth, descriptionWidth, swatchNoteWidth, keysWidth, keyNoteWidth, keyLineHeight;
+        int rowHeight, fieldHeight, nameWidth, valueWidth, descriptionWidth, swatchNoteWidth, keysWidth, keyNoteWidth, keyLineHeight;
     };
 
     void CreateRow(const PanelRow& row);

@@ -48,11 +48,19 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
                  const std::vector<ParameterValue>& firstValues) {
     std::string error;
     if (!options.captureDir.empty() && !MakeFolder(options.captureDir, error)) return Fail(error);
+    // The song row last played and the ticks so far: written by the tick
+    // thread, read by the UI thread's frames and the window's status bar.
+    std::atomic<size_t> rowPlayed{0};
+    std::atomic<uint64_t> ticksPlayed{0};
     Session session(library, options);
+    NowPlaying playing;
+    playing.song = song.rows.empty() ? nullptr : &song;
+    playing.songFile = options.songPath;
+    playing.instance = song.instance.empty() ? library.Description().name : song.instance;
+    playing.tickSeconds = options.tickMs / 1000.0;
+    session.Window().ShowPlaying(playing, [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
-    // The song row last played: written by the tick thread, read by the UI thread's frames.
-    std::atomic<size_t> rowPlayed{0};
     std::optional<SongPlayer> songPlayer;
     std::function<double(double)> advance;
     if (!song.rows.empty()) {
@@ -60,11 +68,17 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
             size_t number = songPlayer->NextRow();  // the row now playing
             session.PlayRow(row, TempoAt(song, number));
             rowPlayed = number;
+            ++ticksPlayed;
         });
         advance = [&](double now) { return songPlayer->Advance(now); };
     } else {
         Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
-        advance = SteadyTicks([&, steady] { session.PlayRow({}, steady); }, options.tickMs / 1000.0);
+        advance = SteadyTicks(
+            [&, steady] {
+                session.PlayRow({}, steady);
+                ++ticksPlayed;
+            },
+            options.tickMs / 1000.0);
     }
 
     Stopwatch clock;

@@ -46,6 +46,9 @@ struct Song {
     // past the last row means the end of the song.
     size_t loopStart = 0;
     size_t loopEnd = SIZE_MAX;
+    // Of a host song's part: the name of the instance it is the part of;
+    // empty for the player's own songs, which are of no instance.
+    std::string instance;
 };
 
 // The tempo that row `row` plays at.

@@ -358,6 +358,8 @@ TEST(SongFile, TellsTheKindsApartByTheirMarkWhateverTheirName) {
     ASSERT_TRUE(hostLoad.Ok()) << hostLoad.errors[0].Text();
     EXPECT_EQ(hostLoad.value->rows.size(), 24u);
     EXPECT_EQ(hostLoad.value->rows[0][kMode], 5);
+    EXPECT_EQ(hostLoad.value->instance, "Glint 2");  // the window's title names it
+    EXPECT_EQ(ownLoad.value->instance, "");
     const std::pair<ReadResult<Song>, const char*> refused[] = {
         {LoadSongFile(own.path, "Glint", *BuiltDescription()),
          "host-song-test.bmx: --machine chooses a machine of a song saved by the host; this is not one"},

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -433,6 +434,20 @@ std::vector<std::string> LayoutFaults(HWND window) {
         if (drawsItsText && TextWidthOf(child) > room)
             faults.push_back(name + " is cut: " + std::to_string(TextWidthOf(child)) + " pixels in " +
                              std::to_string(room));
+        if (ClassOf(child) == "msctls_statusbar32") {
+            RECT part{};
+            SendMessageA(child, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+            char position[256] = {};
+            SendMessageA(child, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(position));
+            HDC context = GetDC(child);
+            HGDIOBJ before = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(child, WM_GETFONT, 0, 0)));
+            SIZE size{};
+            GetTextExtentPoint32A(context, position, static_cast<int>(strlen(position)), &size);
+            SelectObject(context, before);
+            ReleaseDC(child, context);
+            if (size.cx > part.right - part.left - 8)
+                faults.push_back(std::string("the status bar's \"") + position + "\" is cut");
+        }
         for (const auto& [other, otherName] : placed) {
             RECT both{};
             if (IntersectRect(&both, &box, &other)) faults.push_back(name + " overlaps " + otherName);
@@ -464,6 +479,10 @@ player::Image Picture(HWND window) {
 // what the window draws when it is drawn anew).
 TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
     HWND frame = window->Window();
+    player::Song song;  // as long as the demo, the status bar's position at its widest
+    song.tempo = {120, 4};
+    song.rows.assign(800, player::SongRow(16));
+    window->ShowPlaying({&song, "demo.song", "QVR Glintwheel", 0}, [] { return player::PlayPosition{799, 799}; });
     MINMAXINFO limits{};
     SendMessageA(frame, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     RECT start{};
@@ -515,6 +534,43 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
             stale += shown.rgb[i] != anew.rgb[i] || shown.rgb[i + 1] != anew.rgb[i + 1] || shown.rgb[i + 2] != anew.rgb[i + 2];
         EXPECT_EQ(stale, 0u) << target.name << ": pixels left from an earlier size";
     }
+}
+
+std::string StatusPart(HWND window, int part) {
+    char text[256] = {};
+    SendMessageA(FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, part,
+                 reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string Title(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+TEST_F(PlayerWindowTest, TheTitleAndTheStatusBarSayWhatIsPlayingWhereAndHowItLoops) {
+    // A host song's part: 800 rows at 8 a second, rows 64 to 575 repeated.
+    player::Song song;
+    song.tempo = {120, 4};
+    song.rows.assign(800, player::SongRow(16));
+    song.loopStart = 64;
+    song.loopEnd = 576;
+    player::PlayPosition now;
+    window->ShowPlaying({&song, "Z:\\songs\\my tune.bmx", "Glint 2", 0}, [&] { return now; });
+    EXPECT_EQ(Title(window->Window()), "my tune.bmx, Glint 2 - glintwheel-host");
+    EXPECT_EQ(StatusPart(window->Window(), 1), "tick 0 of 576, 0.0 s of 72.0 s, loops from tick 64");
+    EXPECT_EQ(StatusPart(window->Window(), 0), "Record, in the menu, writes what is played to a song file");
+    // The position follows the ticks as the controls follow the values.
+    now = {300, 245};
+    SendMessageA(window->Window(), WM_TIMER, 1, 0);
+    EXPECT_EQ(StatusPart(window->Window(), 1), "tick 245 of 576, 30.6 s of 72.0 s, loops from tick 64");
+
+    // Ticks without a song.
+    now = {100, 0};
+    window->ShowPlaying({nullptr, "", "QVR Glintwheel", 0.119}, [&] { return now; });
+    EXPECT_EQ(Title(window->Window()), "no song, QVR Glintwheel - glintwheel-host");
+    EXPECT_EQ(StatusPart(window->Window(), 1), "tick 100, 11.9 s, no song to loop");
 }
 
 TEST_F(PlayerWindowTest, AChangeByHandReachesTheNextTickOnlyWithEveryOtherCellEmpty) {
