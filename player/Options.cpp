@@ -179,6 +179,20 @@ const OptionSpec kOptions[] = {
          options.overwrite = true;
          return true;
      }},
+    {"--audio", "WAV",
+     "play the WAV file on the sound device; the ticks follow its play position,\n"
+     "so the picture keeps with the sound (without a device: in silence, timed alike)",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.audioPath = value;
+         return true;
+     }},
+    {"--tick-log", "FILE",
+     "write a line per tick: its number, the moment it was due and the moment it\n"
+     "played on the song's clock, and the performance counter then, in seconds",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.tickLogPath = value;
+         return true;
+     }},
     {"--render", "DIR",
      "draw the song into DIR/frame-000000.png, frame-000001.png, ...: frame K shows\n"
      "the machine after the ticks due by K x 20 ms (50 frames a second of song\n"
@@ -312,7 +326,8 @@ std::string UsageText() {
         "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
         "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
         "                       [--frames N] [--capture DIR [--capture-every K]]\n"
-        "                       [--contact-sheet FILE] [--stats] [--record FILE [--overwrite]] [--help]\n"
+        "                       [--contact-sheet FILE] [--stats] [--record FILE [--overwrite]] [--audio WAV]\n"
+        "                       [--tick-log FILE] [--help]\n"
         "       glintwheel-host --song FILE --render DIR|- [--seconds N] [--max-seconds N] [--video WxH] [--stats]\n"
         "\n";
     // Each option's name and placeholder, then its help lines from column 24.

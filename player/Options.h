@@ -53,6 +53,9 @@ struct Options {
     bool showStats = false;
     std::string recordPath;  // empty: nothing recorded from the start
     bool overwrite = false;  // the recording may replace an existing file
+    // A WAV file played on the sound device, whose play position times the ticks; empty: none.
+    std::string audioPath;
+    std::string tickLogPath;  // empty: no log of the ticks' moments
     // Render the song's frames in song time: "-" as raw BGRA on stdout,
     // otherwise a folder of PNG files. Empty: play in real time.
     std::string renderTarget;

@@ -20,8 +20,12 @@ add_library(glintwheel_player_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sound/SoundAnalysis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound/OnsetDetector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound/BeatTracker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stats/TickLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound/SoundClock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound/SoundOutput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TickThread.cpp
 )
-target_link_libraries(glintwheel_player_units PUBLIC glintwheel_host gdi32 user32)
+target_link_libraries(glintwheel_player_units PUBLIC glintwheel_host gdi32 user32 winmm)
 # Debian's libstb-dev: header-only C code, outside the cross compiler's search
 # path; as system headers their own warnings stay quiet.
 find_path(GLINTWHEEL_STB_DIR stb_image_write.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

@@ -10,6 +10,9 @@
 #include "player/run/Runs.h"
 #include "player/run/Session.h"
 #include "player/song/SongPlayer.h"
+#include "player/sound/SoundClock.h"
+#include "player/sound/SoundOutput.h"
+#include "player/stats/TickLog.h"
 
 namespace player {
 namespace {
@@ -42,12 +45,43 @@ ExitCode ReportRun(const Options& options, Session& session, FrameRecorder& reco
     return code;
 }
 
+// With --audio: the sound playing on the default device, and the song's clock
+// that its play position gives; without a device (said once) the
+// performance counter from the sound's start times the ticks alike.
+class PlayingSound {
+public:
+    // `sound` must outlive the playing; it starts at once.
+    PlayingSound(const sound::Sound& sound, const std::string& path) : output_(sound) {
+        std::string error;
+        if (output_.Start(error)) {
+            clock_.emplace([this](uint64_t& frames) { return output_.PlayedFrames(frames); }, sound.sampleRate,
+                           sound.Frames(), [this] { return started_.Seconds(); });
+        } else {
+            ReportNote("no sound device (" + error + "): " + path +
+                       " plays in silence, the ticks timed by the system's clock as the sound would time them");
+            started_ = Stopwatch();
+        }
+    }
+    // Tick thread.
+    double Seconds() { return clock_ ? clock_->Seconds() : started_.Seconds(); }
+
+private:
+    sound::SoundOutput output_;
+    Stopwatch started_;
+    std::optional<sound::SoundClock> clock_;
+};
+
 }  // namespace
 
 ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, const Song& song,
                  const std::vector<ParameterValue>& firstValues) {
     std::string error;
     if (!options.captureDir.empty() && !MakeFolder(options.captureDir, error)) return Fail(error);
+    // The sound and the tick log are refused before anything plays.
+    std::optional<sound::Sound> sound;
+    if (!options.audioPath.empty() && !(sound = SoundToPlay(options))) return ExitCode::Failure;
+    TickLog tickLog;
+    if (!options.tickLogPath.empty() && !tickLog.Open(options.tickLogPath, error)) return Fail(error);
     // The song row last played and the ticks so far: written by the tick
     // thread, read by the UI thread's frames and the window's status bar.
     std::atomic<size_t> rowPlayed{0};
@@ -61,31 +95,41 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     session.Window().ShowPlaying(playing, [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
+    // The tick thread's clock: the performance counter, or the sound's once it plays.
+    Stopwatch clock;
+    std::optional<PlayingSound> playingSound;
+    std::function<double()> songTime = [&] { return playingSound ? playingSound->Seconds() : clock.Seconds(); };
+    auto playRow = [&](const SongRow& row, const Tempo& tempo, double due) {
+        if (tickLog.IsOpen()) tickLog.Write(ticksPlayed, due, songTime());
+        session.PlayRow(row, tempo);
+        ++ticksPlayed;
+    };
+    // Following a sound, every tick keeps its moment in the sound.
     std::optional<SongPlayer> songPlayer;
     std::function<double(double)> advance;
     if (!song.rows.empty()) {
-        songPlayer.emplace(song, [&](const SongRow& row) {
-            size_t number = songPlayer->NextRow();  // the row now playing
-            session.PlayRow(row, TempoAt(song, number));
-            rowPlayed = number;
-            ++ticksPlayed;
-        });
+        songPlayer.emplace(
+            song,
+            [&](const SongRow& row) {
+                size_t number = songPlayer->NextRow();  // the row now playing
+                playRow(row, TempoAt(song, number), songPlayer->RowDue());
+                rowPlayed = number;
+            },
+            sound ? SongPlayer::Lateness::CatchUp : SongPlayer::Lateness::GoOnFromNow);
         advance = [&](double now) { return songPlayer->Advance(now); };
     } else {
         Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
-        advance = SteadyTicks(
-            [&, steady] {
-                session.PlayRow({}, steady);
-                ++ticksPlayed;
-            },
-            options.tickMs / 1000.0);
+        advance = SteadyTicks([&, steady](double due) { playRow({}, steady, due); }, options.tickMs / 1000.0,
+                              sound.has_value());
     }
+    if (sound) advance = StartingAtZero(std::move(advance));
 
-    Stopwatch clock;
     FrameRecorder recorder(RecorderSettingsFor(options, song), clock, [&] { return rowPlayed.load(); });
     ExitCode loopEnd;
     {
-        TickThread ticks(advance, clock);
+        // The sound starts just before the ticks, which follow it from its start.
+        if (sound) playingSound.emplace(*sound, options.audioPath);
+        TickThread ticks(advance, songTime);
         session.IssueStartCommands();
         loopEnd = RunMessageLoop(
             {options.exitWithDisplay, [&](HWND display, double ms) { return recorder.AfterFrame(display, ms); },

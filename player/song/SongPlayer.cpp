@@ -4,8 +4,8 @@
 
 namespace player {
 
-SongPlayer::SongPlayer(const Song& song, PlayRow playRow)
-    : song_(song), playRow_(std::move(playRow)), tickSeconds_(TickSeconds(song.tempo)) {}
+SongPlayer::SongPlayer(const Song& song, PlayRow playRow, Lateness lateness)
+    : song_(song), playRow_(std::move(playRow)), lateness_(lateness), tickSeconds_(TickSeconds(song.tempo)) {}
 
 double SongPlayer::Advance(double now) {
     if (!started_) {
@@ -22,12 +22,13 @@ double SongPlayer::Advance(double now) {
         scheduleStart_ = due;
         ticksSinceStart_ = 0;
     }
+    rowDue_ = due;
     playRow_(song_.rows[nextRow_]);
     nextRow_ = RowAfter(song_, nextRow_);
     ++ticksPlayed_;
     ++ticksSinceStart_;
     due = scheduleStart_ + ticksSinceStart_ * tickSeconds_;
-    if (due <= now) {
+    if (due <= now && lateness_ == Lateness::GoOnFromNow) {
         // More than a tick late: go on from now instead of playing the missed
         // ticks back to back.
         scheduleStart_ = now + tickSeconds_;

@@ -61,6 +61,22 @@ TEST(SongPlayer, AfterAStallGoesOnFromNowWithoutABurst) {
     EXPECT_EQ(played.modes, (std::vector<int32_t>{1, 2, 3}));
 }
 
+TEST(SongPlayer, FollowingASoundCatchesUpSoEveryRowKeepsItsMoment) {
+    Song song = ThreeRowSong();
+    Recorder played;
+    SongPlayer player(song, played.Callback(), SongPlayer::Lateness::CatchUp);
+    player.Advance(0);
+    // Two and a half ticks late: the rows missed come one per call, each at
+    // its own moment, until the schedule is ahead of the clock again.
+    EXPECT_DOUBLE_EQ(player.Advance(0.3), 0.25);
+    EXPECT_DOUBLE_EQ(player.RowDue(), 0.125);
+    EXPECT_DOUBLE_EQ(player.Advance(0.3), 0.375);
+    EXPECT_DOUBLE_EQ(player.RowDue(), 0.25);
+    EXPECT_DOUBLE_EQ(player.Advance(0.3), 0.375);  // caught up: nothing more
+    EXPECT_DOUBLE_EQ(player.Advance(0.375), 0.5);
+    EXPECT_EQ(played.modes, (std::vector<int32_t>{1, 2, 3, 1}));
+}
+
 TEST(SongPlayer, ATempoChangeTakesEffectAtItsRow) {
     Song song = ThreeRowSong();              // 0.125 s a tick
     song.tempoChanges = {{1, {60, 4}}, {2, {120, 8}}};  // 0.25 s, then 0.0625 s
