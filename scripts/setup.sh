@@ -16,6 +16,7 @@ packages=(
   libeigen3-dev              # the header-only FFT of the sound analysis
   python3                    # generates the bundled bitmaps at build time
   ffmpeg                     # encodes rendered songs into videos (scripts/render.sh)
+  pulseaudio pulseaudio-utils   # the tests' sound device (a null sink) and its recorder
   zip unzip
 )
 

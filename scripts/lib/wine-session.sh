@@ -65,6 +65,50 @@ start_wine_session() {
     return 1
 }
 
+# A PulseAudio server of the session's own with a null sink as the default
+# sound device: Wine's sound driver plays into it as into a sound card, and the
+# sink's monitor records what was played. Its runtime, state and cookie stay
+# in the session's folder, out of $HOME. Called after start_wine_session, it
+# exports PULSE_SERVER (and GLINTWHEEL_SOUND_MONITOR, the source to record)
+# for what runs after it; without the server it says why and returns 1.
+start_sound_server() {
+  local pulse=$session_dir/pulse
+  mkdir -p "$pulse/runtime" "$pulse/state" "$pulse/home"
+  export PULSE_RUNTIME_PATH="$pulse/runtime" PULSE_STATE_PATH="$pulse/state" PULSE_COOKIE="$pulse/cookie"
+  export PULSE_SERVER="unix:$pulse/runtime/native" GLINTWHEEL_SOUND_MONITOR=glintwheel.monitor
+  if ! command -v pulseaudio >/dev/null 2>&1; then
+    echo "wine-session: pulseaudio is not installed: no sound device (bash scripts/setup.sh installs it)" >&2
+    unset PULSE_SERVER GLINTWHEEL_SOUND_MONITOR
+    return 1
+  fi
+  # As root the server warns that it is meant for a user; a server of its
+  # own, in its own folders, is what it warns about.
+  HOME="$pulse/home" pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+    --load="module-null-sink sink_name=glintwheel rate=44100" \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse/runtime/native" >"$pulse/server.log" 2>&1 &
+  session_pulse_pid=$!
+  local waited=0
+  until pactl info >/dev/null 2>&1; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ $waited -gt 100 ] || ! kill -0 "$session_pulse_pid" 2>/dev/null; then
+      echo "wine-session: the sound server did not start: $(tail -n 1 "$pulse/server.log")" >&2
+      stop_sound_server
+      unset PULSE_SERVER GLINTWHEEL_SOUND_MONITOR
+      return 1
+    fi
+  done
+}
+
+stop_sound_server() {
+  if [ -n "${session_pulse_pid:-}" ]; then
+    kill "$session_pulse_pid" 2>/dev/null || true
+    wait "$session_pulse_pid" 2>/dev/null || true
+    session_pulse_pid=
+  fi
+  return 0
+}
+
 # A headless X server, its screen larger than the largest window (Wine clamps
 # a window bigger than the screen); sets DISPLAY and session_xvfb_pid.
 start_session_display() {
@@ -145,8 +189,9 @@ copy_wine_prefix() {
 # Ends the session's wineserver, which ends every Wine process of the
 # session's prefix (services, explorer, devices and the programs), waits
 # until it is gone, removes the session's prefix, then ends the X display.
-# Safe to call twice.
+# The sound server ends first. Safe to call twice.
 stop_wine_session() {
+  stop_sound_server
   if [ -n "${session_dir:-}" ]; then
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
@@ -158,7 +203,6 @@ stop_wine_session() {
     wait "$session_xvfb_pid" 2>/dev/null || true
     session_xvfb_pid=
   fi
-  return 0
 }
 
 # Prints "PID command line" for each process still running in this session's
