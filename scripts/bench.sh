@@ -5,6 +5,9 @@
 # Usage: scripts/bench.sh [FRAMES] [BUILD_DIR]   (default 500 frames, build/)
 #        scripts/bench.sh render [BUILD_DIR]   the demo rendered into videos, and each scene's
 #                                              drawing, pixel readback and encoding speeds
+#        scripts/bench.sh drift [BUILD_DIR]    ten minutes of clicks played live into a null sink
+#                                              and recorded: picture and sound, start and end
+#                                              (GLINTWHEEL_DRIFT_SECONDS sets the length)
 # The targets are for a 2-core machine: the X server, Wine and the software
 # renderer's threads run on the CPUs in GLINTWHEEL_BENCH_CPUS (default 0,1).
 set -euo pipefail
@@ -17,7 +20,10 @@ taskset -pc "$cpus" $$ >/dev/null
 export LP_NUM_THREADS=$(echo "$cpus" | tr ',' '\n' | wc -l)
 source scripts/lib/dist-session.sh
 enter_dist_session "$build_dir"
-if [ "${1:-}" = render ]; then
+if [ "${1:-}" = drift ]; then
+  start_sound_server "$build_path"
+  python3 "$repository/bench/run_drift_bench.py" --build "$build_path" --seconds "${GLINTWHEEL_DRIFT_SECONDS:-600}"
+elif [ "${1:-}" = render ]; then
   python3 "$repository/bench/run_render_bench.py" --build "$build_path" \
     --render-song "$repository/scripts/lib/render-song.sh"
 else

@@ -10,14 +10,13 @@ Without a sound server in the test run the live test is skipped, saying why."""
 
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 import unittest
-import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from sound_monitor import Recorder, read_tick_log, write_clicks  # noqa: E402
 
 DIST, WORK = sys.argv[1:3]
 del sys.argv[1:3]
@@ -31,7 +30,6 @@ TICK_MS = 50
 # shows in the gaps between those heard.
 CLICKS = [0.5, 1.1, 1.5, 2.3, 2.65, 3.4, 4.0, 4.35, 5.1, 5.5]
 SOUND_SECONDS = 6.0
-RECORD_RATE = 44100
 
 folder = None
 
@@ -39,7 +37,7 @@ folder = None
 def setUpModule():
     global folder
     folder = tempfile.mkdtemp(prefix="sound-test-", dir=WORK)
-    write_clicks(path("clicks.wav"))
+    write_clicks(path("clicks.wav"), SOUND_SECONDS, CLICKS, RATE)
 
 
 def tearDownModule():
@@ -54,80 +52,6 @@ def windows_path(name):
     return "Z:" + os.path.abspath(name)
 
 
-def write_clicks(name):
-    """Stereo silence with a 2 ms full-scale click at each of CLICKS."""
-    frames = bytearray(int(SOUND_SECONDS * RATE) * 4)
-    click = struct.pack("<hh", 30000, 30000) * (RATE // 500)
-    for moment in CLICKS:
-        start = int(round(moment * RATE)) * 4
-        frames[start:start + len(click)] = click
-    with wave.open(name, "wb") as sound:
-        sound.setnchannels(2)
-        sound.setsampwidth(2)
-        sound.setframerate(RATE)
-        sound.writeframes(bytes(frames))
-
-
-def counter_now():
-    """The clock of Wine's performance counter, which the tick log gives."""
-    return time.clock_gettime(time.CLOCK_MONOTONIC_RAW)
-
-
-class Recorder:
-    """Records the sink's monitor from now until stop(), noting when each
-    piece of the recording arrived, so that a moment in the recording can be
-    put on the performance counter's clock."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(
-            ["parec", "--raw", "--format=s16le", "--rate=%d" % RECORD_RATE, "--channels=1", "--latency-msec=5",
-             "-d", os.environ["GLINTWHEEL_SOUND_MONITOR"]], stdout=subprocess.PIPE)
-        self.data = bytearray()
-        self.arrivals = []  # (counter seconds, samples recorded by then)
-        self.thread = threading.Thread(target=self._read)
-        self.thread.start()
-
-    def _read(self):
-        while True:
-            piece = self.process.stdout.read1(512)
-            if not piece:
-                return
-            self.data += piece
-            self.arrivals.append((counter_now(), len(self.data) // 2))
-
-    def wait_for_sound(self):
-        """Until the monitor delivers: the server starts its stream in its own time."""
-        for _ in range(1000):
-            if self.arrivals:
-                return
-            time.sleep(0.01)
-        raise AssertionError("the sound device's monitor recorded nothing")
-
-    def stop(self):
-        self.process.terminate()
-        self.thread.join()
-        self.process.wait()
-
-    def clicks(self):
-        """The moments, on the counter's clock, at which the recording's clicks
-        began. A piece arrives no sooner than its last sample was played, so
-        a sample's moment is the earliest (arrival - samples after it) of the
-        pieces within a second of it: the monitor's own delay at its least,
-        without the recording's rate and the counter's drifting apart."""
-        samples = struct.unpack("<%dh" % (len(self.data) // 2), bytes(self.data))
-        found, last = [], -RECORD_RATE
-        for index, value in enumerate(samples):
-            if abs(value) > 10000 and index - last > RECORD_RATE // 10:
-                found.append(index)
-                last = index
-        moments = []
-        for index in found:
-            near = [arrived - (count - index) / RECORD_RATE for arrived, count in self.arrivals
-                    if count > index and count - index < RECORD_RATE]
-            moments.append(min(near))
-        return moments
-
-
 def play(*arguments, env=None):
     """Runs the player in the dist tree; returns its exit code and stderr. Its
     output goes to files: a desktop process the player starts inherits its
@@ -137,12 +61,6 @@ def play(*arguments, env=None):
                                  stderr=stderr, timeout=300, env=dict(os.environ, **(env or {})))
         stderr.seek(0)
         return process.returncode, stderr.read().decode(errors="replace")
-
-
-def read_tick_log(name):
-    """(number, due, played, counter) of each tick."""
-    with open(name) as log:
-        return [tuple(float(field) for field in line.split()) for line in log if not line.startswith("#")]
 
 
 def play_clicks(log_name, env=None):
