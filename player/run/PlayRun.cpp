@@ -135,6 +135,7 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
             {options.exitWithDisplay, [&](HWND display, double ms) { return recorder.AfterFrame(display, ms); },
              [&](MSG& message) { return session.Window().PreTranslate(message); }});
     }
+    playingSound.reset();  // the sound ends with the run
     return ReportRun(options, session, recorder, clock.Seconds(), loopEnd);
 }
 
