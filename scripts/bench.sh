@@ -21,7 +21,7 @@ export LP_NUM_THREADS=$(echo "$cpus" | tr ',' '\n' | wc -l)
 source scripts/lib/dist-session.sh
 enter_dist_session "$build_dir"
 if [ "${1:-}" = drift ]; then
-  start_sound_server "$build_path"
+  start_sound_server
   python3 "$repository/bench/run_drift_bench.py" --build "$build_path" --seconds "${GLINTWHEEL_DRIFT_SECONDS:-600}"
 elif [ "${1:-}" = render ]; then
   python3 "$repository/bench/run_render_bench.py" --build "$build_path" \
