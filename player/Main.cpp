@@ -20,8 +20,9 @@ namespace {
 using player::ExitCode;
 
 ExitCode BadCommandLine(const std::string& error) {
+    // The one error stays in sight; the options are a --help away.
     player::Report(error);
-    std::fputs(player::UsageText().c_str(), stderr);
+    player::Report("see glintwheel-host --help for every option");
     return ExitCode::BadCommandLine;
 }
 

@@ -244,6 +244,27 @@ bool CheckRenderOptions(const Options& options, std::string& error) {
     return error.empty();
 }
 
+// "a, b and c".
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 < names.size() ? ", " : " and ") + names[i];
+    return list;
+}
+
+// What `choice` could have been, as the machine's menu and Video submenu label them.
+std::string KnownChoices(const StartChoice& choice, const std::vector<host::MenuEntry>& entries,
+                         const std::vector<host::SubMenuItem>& videoItems) {
+    std::vector<std::string> names;
+    if (choice.videoItem) {
+        for (const host::SubMenuItem& item : videoItems)
+            if (!item.separator) names.push_back(host::ShortChoice(item.label));
+    } else {
+        for (const host::MenuEntry& entry : entries)
+            if (entry.subMenu < 0) names.push_back(host::ShortChoice(entry.label));
+    }
+    return Listed(names);
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
@@ -313,7 +334,9 @@ bool ResolveStartCommands(const host::MachineLibrary& library, Options& options,
         } else if (item) {
             options.startCommands.push_back(item->command);
         } else {
-            error = std::string("unknown ") + (choice.videoItem ? "--video" : "--command") + " value " + choice.name;
+            std::string known = KnownChoices(choice, entries, videoItems);
+            error = std::string("unknown ") + (choice.videoItem ? "--video" : "--command") + " value " + choice.name +
+                    (known.empty() ? "" : ": it is one of " + known);
             return false;
         }
     }

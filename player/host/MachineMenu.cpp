@@ -55,10 +55,15 @@ std::vector<SubMenuItem> ReadSubMenu(const std::vector<std::string>& texts) {
 const SubMenuItem* FindItem(const std::vector<SubMenuItem>& items, const std::string& choice) {
     for (const SubMenuItem& item : items) {
         if (item.separator) continue;
-        if (Names(choice, item.label) || Names(choice, item.label.substr(0, item.label.find('-'))))
-            return &item;
+        if (Names(choice, item.label) || choice == ShortChoice(item.label)) return &item;
     }
     return nullptr;
+}
+
+std::string ShortChoice(const std::string& label) {
+    std::string choice = label.substr(0, label.find('-'));
+    for (char& c : choice) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return choice;
 }
 
 }  // namespace host

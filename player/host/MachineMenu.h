@@ -46,4 +46,8 @@ std::vector<SubMenuItem> ReadSubMenu(const std::vector<std::string>& texts);
 // null if none does.
 const SubMenuItem* FindItem(const std::vector<SubMenuItem>& items, const std::string& choice);
 
+// The short choice of a label as a message offers it: in lower case, up to
+// a hyphen ("16" for "16-bit", "display" for "Display").
+std::string ShortChoice(const std::string& label);
+
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "player/hostsong/HostPart.h"
@@ -17,15 +18,23 @@ std::vector<ReadError> InFile(const std::string& path, std::vector<ReadError> er
 
 }  // namespace
 
+std::optional<ReadError> UnreadableSong(const std::string& path) {
+    std::error_code ignored;
+    // Opening a folder fails as if it were a file without permission.
+    if (std::filesystem::is_directory(path, ignored)) return ReadError{path, "cannot read the song: it is a folder"};
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return ReadError{path, std::string("cannot read the song: ") + std::strerror(errno)};
+    return std::nullopt;
+}
+
 bool IsHostSongFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return file && StartsLikeHostSong(file);
 }
 
 ReadResult<HostSong> LoadHostSong(const std::string& path, const host::MachineDescription& description) {
+    if (std::optional<ReadError> unreadable = UnreadableSong(path)) return ReadResult<HostSong>::Failed(*unreadable);
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return ReadResult<HostSong>::Failed({path, std::string("cannot read the song: ") + std::strerror(errno)});
     ReadResult<HostSong> read = ReadHostSong(file, LayoutOf(description));
     read.errors = InFile(path, std::move(read.errors));
     return read;
@@ -33,6 +42,7 @@ ReadResult<HostSong> LoadHostSong(const std::string& path, const host::MachineDe
 
 ReadResult<Song> LoadSongFile(const std::string& path, const std::string& machineName,
                               const host::MachineDescription& description) {
+    if (std::optional<ReadError> unreadable = UnreadableSong(path)) return ReadResult<Song>::Failed(*unreadable);
     if (!IsHostSongFile(path)) {
         if (!machineName.empty())
             return ReadResult<Song>::Failed(

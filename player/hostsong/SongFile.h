@@ -2,6 +2,7 @@
 // by the host, known by its "Buzz" mark whatever its name.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "player/host/HostAbi.h"
@@ -16,6 +17,10 @@ namespace player::hostsong {
 // skipped or assumed. Every error's place starts with the path.
 ReadResult<Song> LoadSongFile(const std::string& path, const std::string& machineName,
                               const host::MachineDescription& description);
+
+// Why `path` cannot be read as a song, if it cannot: a folder, or a file
+// that does not exist or cannot be opened.
+std::optional<ReadError> UnreadableSong(const std::string& path);
 
 // True if `path` can be opened and starts with the host's mark.
 bool IsHostSongFile(const std::string& path);

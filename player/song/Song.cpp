@@ -70,8 +70,11 @@ public:
             ++lineNumber_;
             ParseLine(line);
         }
-        if (!haveTempo_) {
-            Fail(std::string("expected the tempo line ") + kTempoSyntax);
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+            Fail(std::string("the file is empty: a song starts with the tempo line ") + kTempoSyntax);
+        } else if (!haveTempo_) {
+            // A row before any tempo line has said so already.
+            if (!reportedMissingTempo_) Fail(std::string("expected the tempo line ") + kTempoSyntax);
         } else if (song_.rows.empty()) {
             Fail("no rows: expected at least one row after the tempo line");
         } else if (tempoLineBeforeRow_) {

@@ -155,12 +155,16 @@ TEST(OptionsTest, StartChoicesAreTheMachinesMenuItems) {
         ASSERT_TRUE(player::ResolveStartCommands(library, options, error)) << error;
         EXPECT_EQ(options.startCommands, commands) << arguments[1];
     }
-    const std::pair<std::vector<std::string>, const char*> refused[] = {
-        {{"--video", "2048x1536"}, "unknown --video value 2048x1536"},
-        {{"--video", "--------"}, "unknown --video value --------"},
-        {{"--video", "bit"}, "unknown --video value bit"},
-        {{"--command", "play"}, "unknown --command value play"},
-        {{"--command", "video"}, "unknown --command value video"},
+    // Each refusal lists the values there are, from the machine's own menu.
+    const std::string videoItems =
+        ": it is one of fullscreen, windowed, 16, 32, 640x480, 800x600, 1024x768 and 1280x1024";
+    const std::string commands = ": it is one of display and about";
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--video", "2048x1536"}, "unknown --video value 2048x1536" + videoItems},
+        {{"--video", "--------"}, "unknown --video value --------" + videoItems},
+        {{"--video", "bit"}, "unknown --video value bit" + videoItems},
+        {{"--command", "play"}, "unknown --command value play" + commands},
+        {{"--command", "video"}, "unknown --command value video" + commands},
     };
     for (const auto& [arguments, reason] : refused) {
         player::Options options;

@@ -144,12 +144,56 @@ bool WaitForRecordedTicks(const std::string& path, size_t ticks) {
     return false;
 }
 
-TEST(PlayerRunTest, ABadOptionGivesTheUsageAndExitCode2) {
-    for (const char* arguments : {"--video 999x1", "--set Nothing=1", "--bogus"}) {
-        PlayerRun run(arguments, "player-errors.txt");
+void WriteSong(const char* path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// What a user who got something wrong reads: the one error, in sight, that
+// says what is wrong with what they gave, once; nothing on stdout.
+TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
+    const std::string help = "glintwheel-host: see glintwheel-host --help for every option\n";
+    const std::string tempoLine = "\"tempo BPM TICKS_PER_BEAT\"";
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        std::string errors;  // all of stderr
+    };
+    const Case cases[] = {
+        {"--bogus", 2, "glintwheel-host: unknown option --bogus\n" + help},
+        {"--set Nothing=1", 2, "glintwheel-host: the machine has no parameter Nothing\n" + help},
+        {"--video 999x1", 2,
+         "glintwheel-host: unknown --video value 999x1: it is one of fullscreen, windowed, 16, 32, 640x480, "
+         "800x600, 1024x768 and 1280x1024\n" + help},
+        {"--song run-test-folder", 3, "run-test-folder: cannot read the song: it is a folder\n"},
+        {"--song run-test-missing.bmx --list", 3,
+         "run-test-missing.bmx: cannot read the song: No such file or directory\n"},
+        {"--song run-test.bmx --machine Nobody --list", 3,
+         "run-test.bmx: the song has no Glintwheel named \"Nobody\"; its Glintwheels are \"Glint\"\n"},
+        {"--song run-test-text.bmx", 3,
+         "run-test-text.bmx:1:1: expected the tempo line " + tempoLine + " before the first row\n"
+         "run-test-text.bmx:1:1: bad digit 'h' in Mode: expected a hexadecimal digit (0-9, A-F), or dots for no "
+         "value\n"},
+        {"--song run-test-empty.bmx", 3,
+         "run-test-empty.bmx: the file is empty: a song starts with the tempo line " + tempoLine + "\n"},
+    };
+    host::MachineLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
+    const std::vector<player::hostsong::Parameter> layout = player::hostsong::LayoutOf(library.Description());
+    player::SongAdditions oneGlintwheel;
+    oneGlintwheel.instances = {player::MadeInstance{}};
+    oneGlintwheel.instances[0].name = "Glint";
+    oneGlintwheel.instances[0].saved = player::GlintwheelRow({}, layout);
+    RemovedAtEnd made{{"run-test-folder", "run-test.bmx", "run-test-text.bmx", "run-test-empty.bmx"}};
+    std::filesystem::create_directory("run-test-folder");
+    WriteFileBytes("run-test.bmx", player::AddToSong(ReadFileBytes(std::string(GLINTWHEEL_BMX_DIR) + "/buzz1.bmx"),
+                                                     oneGlintwheel, layout));
+    WriteSong("run-test-text.bmx", "hello world\n");
+    WriteSong("run-test-empty.bmx", "");
+    for (const Case& c : cases) {
+        PlayerRun run(c.arguments, "player-errors.txt");
         ASSERT_TRUE(run.started);
-        EXPECT_EQ(WaitForExit(run), 2) << arguments;
-        EXPECT_NE(ReadFile("player-errors.txt").find("usage: glintwheel-host"), std::string::npos) << arguments;
+        EXPECT_EQ(WaitForExit(run), c.exitCode) << c.arguments;
+        EXPECT_EQ(ReadFile("player-errors.txt"), c.errors) << c.arguments;
+        EXPECT_EQ(ReadFile("player-output.txt"), "") << c.arguments;
     }
 }
 
@@ -220,8 +264,6 @@ struct Picture {
         return count;
     }
 };
-
-void WriteSong(const char* path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // An empty folder of that name in the dist tree.
 std::string FreshFolder(const char* name) {

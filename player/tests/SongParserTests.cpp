@@ -105,7 +105,8 @@ TEST(SongParser, BadSongsNameFileLineColumnAndWhatWasExpected) {
         {"tempo 120 4\n1 2 3 4 5 6 7 8 9 1 0 1 0 a b c d\n",
          "t.song:2:33: too many columns: expected at most 16 (Mode to Blue)"},
         {"01\n", "t.song:1:1: expected the tempo line \"tempo BPM TICKS_PER_BEAT\" before the first row"},
-        {"", "t.song: expected the tempo line \"tempo BPM TICKS_PER_BEAT\""},
+        {"", "t.song: the file is empty: a song starts with the tempo line \"tempo BPM TICKS_PER_BEAT\""},
+        {"# only a comment\n", "t.song: expected the tempo line \"tempo BPM TICKS_PER_BEAT\""},
         {"tempo 120 4\n# nothing\n", "t.song: no rows: expected at least one row after the tempo line"},
         {"tempo 120\n01\n", "t.song:1:7: bad tempo: expected \"tempo BPM TICKS_PER_BEAT\""},
         {"tempo 120 4 2\n01\n", "t.song:1:13: bad tempo: expected \"tempo BPM TICKS_PER_BEAT\""},
@@ -129,6 +130,24 @@ TEST(SongParser, BadSongsNameFileLineColumnAndWhatWasExpected) {
         ReadResult<Song> parse = ParseSong(c.text, "t.song", MachineColumns());
         ASSERT_FALSE(parse.Ok());
         EXPECT_EQ(parse.errors[0].Text(), c.error);
+    }
+}
+
+// A text that is no song at all (a text file named .bmx) says so once, and an
+// empty one that it is empty.
+TEST(SongParser, TellsEachFaultOnce) {
+    const std::string tempoLine = "\"tempo BPM TICKS_PER_BEAT\"";
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"hello world\n",
+         {"t.song:1:1: expected the tempo line " + tempoLine + " before the first row",
+          "t.song:1:1: bad digit 'h' in Mode: expected a hexadecimal digit (0-9, A-F), or dots for no value"}},
+        {"", {"t.song: the file is empty: a song starts with the tempo line " + tempoLine}},
+        {" \r\n\n\t", {"t.song: the file is empty: a song starts with the tempo line " + tempoLine}},
+    };
+    for (const auto& [text, errors] : cases) {
+        std::vector<std::string> told;
+        for (const ReadError& error : ParseSong(text, "t.song", MachineColumns()).errors) told.push_back(error.Text());
+        EXPECT_EQ(told, errors) << text;
     }
 }
 
