@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "player/DisplayLookup.h"
+#include "player/WindowPlacement.h"
 #include "player/host/MachineMenu.h"
 #include "player/panel/PanelKeys.h"
 #include "player/report/Report.h"
@@ -64,7 +65,7 @@ bool PlayerWindow::Create(std::string& error) {
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);  // a second window of the process finds it registered
     std::string title = std::string("glintwheel-host: ") + description_.name;
-    window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 700, 40, 0, 0,
+    window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
                               nullptr, BuildMenu(), GetModuleHandleA(nullptr), this);
     if (!window_) {
         error = "cannot create the main window: " + Win32ErrorText(GetLastError());
@@ -82,11 +83,38 @@ bool PlayerWindow::Create(std::string& error) {
     if (playing_) ShowPlaying(*playing_, where_);
     SIZE size = WindowSizeFor(ClientSizeFor(panel_.MinimumSize()));
     SetWindowPos(window_, nullptr, 0, 0, size.cx + size.cx / 4, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    PlaceBesideDisplay();
     SetTimer(window_, kFollowTimer, kFollowMs, nullptr);
     ShowWindow(window_, SW_SHOW);
     SetFocus(panel_.FirstControl());
     SetForegroundWindow(window_);
     return true;
+}
+
+void PlayerWindow::PlaceBesideDisplay() {
+    SIZE chosen = ChosenDisplaySize();
+    if (placedFor_ && placedFor_->cx == chosen.cx && placedFor_->cy == chosen.cy) return;
+    placedFor_ = chosen;
+    RECT workArea = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    RECT own = {};
+    GetWindowRect(window_, &own);
+    RECT place = PlaceBeside(DisplayFrameFor(chosen.cx, chosen.cy), {own.right - own.left, own.bottom - own.top},
+                             workArea);
+    SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The size marked in the machine's Video submenu ("640x480"), which the next display opens at.
+SIZE PlayerWindow::ChosenDisplaySize() {
+    const host::MenuEntry* video = host::FindEntry(host::MenuEntries(description_), "Video");
+    if (video && video->subMenu >= 0) {
+        for (const host::SubMenuItem& item : host::ReadSubMenu(machine_.SubMenu(video->subMenu))) {
+            int width = 0, height = 0;
+            if (item.marked && std::sscanf(item.label.c_str(), "%dx%d", &width, &height) == 2) return {width, height};
+        }
+    }
+    return {640, 480};  // the display's size at every start
 }
 
 SIZE PlayerWindow::ClientSizeFor(SIZE panel) const {
@@ -322,10 +350,12 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_COMMAND:
             if (HIWORD(wParam) != 0 || lParam != 0) return 0;  // not from the menu
-            if (LOWORD(wParam) == kRecordItem)
+            if (LOWORD(wParam) == kRecordItem) {
                 RecordOrStop();
-            else
+            } else {
                 machine_.Command(LOWORD(wParam));
+                PlaceBesideDisplay();  // a Video item may have chosen another size
+            }
             return 0;
         case WM_CLOSE:
             // Close the display through its own close path first: it is owned

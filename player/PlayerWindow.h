@@ -42,6 +42,10 @@ public:
     // The menu's Record item: asks for a file and starts a recording, or stops
     // the one running.
     void RecordOrStop();
+    // Places the window beside the display's area for the size chosen in the
+    // Video submenu, inside the work area; once for each size chosen, so a
+    // window moved by hand stays until another size is chosen.
+    void PlaceBesideDisplay();
     // Record's dialog starts in the folder of the song played; without a
     // song (empty), in the user's documents folder.
     void RecordBeside(const std::string& songPath);
@@ -64,6 +68,7 @@ private:
     std::string RecordFolder() const;
     void ShowPosition();
     void PlaceStatusParts(int width);
+    SIZE ChosenDisplaySize();
 
     host::HostedMachine& machine_;
     const host::MachineDescription& description_;
@@ -81,6 +86,7 @@ private:
     std::function<PlayPosition()> where_;
     int positionWidth_ = 0;               // the status bar's position part; 0: none
     std::string positionShown_;
+    std::optional<SIZE> placedFor_;  // the display size the window was last placed beside
 };
 
 }  // namespace player

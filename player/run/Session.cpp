@@ -46,6 +46,7 @@ void Session::PlayRow(const SongRow& songRow, const Tempo& tempo) {
 
 void Session::IssueStartCommands() {
     for (int32_t command : options_.startCommands) machine_.Command(command);
+    window_.PlaceBesideDisplay();  // beside the size a --video chose
 }
 
 }  // namespace player

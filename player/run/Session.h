@@ -31,7 +31,8 @@ public:
     // them, records them, and ticks the machine, timed.
     void PlayRow(const SongRow& songRow, const Tempo& tempo);
 
-    // The --video and --command commands, in their order.
+    // The --video and --command commands, in their order; then the window
+    // goes beside the display size they chose.
     void IssueStartCommands();
 
     host::HostedMachine& Machine() { return machine_; }

@@ -24,6 +24,8 @@
 #include "player/DisplayLookup.h"
 #include "player/capture/Capture.h"
 #include "player/PlayerWindow.h"
+#include "player/WindowPlacement.h"
+#include "player/host/MachineMenu.h"
 #include "player/song/SongPlayer.h"
 
 namespace {
@@ -158,6 +160,77 @@ protected:
     std::optional<player::Recording> recording;
     std::optional<player::PlayerWindow> window;
 };
+
+// The Video submenu's item of that label, issued from the window's menu as a hand chooses it.
+void ChooseVideoItem(player::PlayerWindow& window, host::HostedMachine& machine,
+                     const host::MachineDescription& description, const std::string& label) {
+    const host::MenuEntry* video = host::FindEntry(host::MenuEntries(description), "Video");
+    ASSERT_NE(video, nullptr);
+    const host::SubMenuItem* item = host::FindItem(host::ReadSubMenu(machine.SubMenu(video->subMenu)), label);
+    ASSERT_NE(item, nullptr) << label;
+    SendMessageA(window.Window(), WM_COMMAND, item->command, 0);
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The display opens at the desktop's corner; the player's window stands
+// beside it, for the size the Video submenu chose, and inside the work area.
+TEST_F(PlayerWindowTest, TheWindowStandsBesideTheDisplayOfTheChosenSize) {
+    RECT workArea = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    for (const char* size : {"640x480", "1024x768", "1280x1024", "800x600"}) {
+        SCOPED_TRACE(size);
+        ChooseVideoItem(*window, *machine, library.Description(), size);
+        machine->Command(host::FindEntry(host::MenuEntries(library.Description()), "Display")->command);
+        HWND display = player::FindDisplayWindow();
+        ASSERT_NE(display, nullptr);
+        RECT player = WindowRect(window->Window());
+        RECT displayed = WindowRect(display);
+        RECT overlap;
+        EXPECT_FALSE(IntersectRect(&overlap, &player, &displayed))
+            << "player " << player.left << "," << player.top << " display to " << displayed.right << ","
+            << displayed.bottom;
+        EXPECT_TRUE(Inside(player, workArea));
+        SendMessageA(display, WM_CLOSE, 0, 0);
+    }
+}
+
+// Where the window goes when the work area is small: right of the display if
+// it fits, else below it, else the corner of the work area that the display
+// covers least; never outside it.
+TEST(WindowPlacementTest, BesideTheDisplayOrBelowItOrInTheCornerAlwaysInsideTheWorkArea) {
+    const RECT display = {0, 0, 660, 500};
+    struct Case {
+        const char* name;
+        RECT workArea;
+        SIZE size;
+        RECT placed;
+    };
+    const Case cases[] = {
+        {"to the right", {0, 0, 2560, 1600}, {700, 600}, {660, 0, 1360, 600}},
+        {"to the right, a work area below a top bar", {0, 30, 2560, 1600}, {700, 600}, {660, 30, 1360, 630}},
+        {"below, too narrow beside", {0, 0, 1024, 1200}, {700, 600}, {0, 500, 700, 1100}},
+        {"in the corner, room for neither", {0, 0, 1024, 768}, {700, 600}, {324, 168, 1024, 768}},
+        {"cut down to a work area smaller than it", {0, 0, 640, 480}, {700, 600}, {0, 0, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT placed = player::PlaceBeside(display, c.size, c.workArea);
+        EXPECT_EQ(placed.left, c.placed.left);
+        EXPECT_EQ(placed.top, c.placed.top);
+        EXPECT_EQ(placed.right, c.placed.right);
+        EXPECT_EQ(placed.bottom, c.placed.bottom);
+    }
+}
 
 TEST_F(PlayerWindowTest, TheVideoSubmenuShowsTheItemsInForceAsChecked) {
     HMENU menu = GetMenu(window->Window());
