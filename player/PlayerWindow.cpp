@@ -48,7 +48,8 @@ SIZE WindowSizeFor(SIZE client) {
 
 PlayerWindow::PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description,
                            Performance& performance, Recording& recording)
-    : machine_(machine), description_(description), panel_(description, performance), recording_(recording) {}
+    : machine_(machine), description_(description), panel_(description, performance), recording_(recording),
+      performance_(performance) {}
 
 // A run that ends with the window open (a frame limit) closes it as the user would.
 PlayerWindow::~PlayerWindow() {
@@ -73,14 +74,13 @@ bool PlayerWindow::Create(std::string& error) {
     }
     font_ = MessageFont();
     panel_.Create(window_, font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
-    panel_.SetNotify([this](const std::string& text) {
-        SendMessageA(statusBar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    });
+    panel_.SetNotify([this](const std::string& text) { Say(text); });
     statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                  window_, nullptr, GetModuleHandleA(nullptr), nullptr);
     SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     ShowRecordingStatus();
     if (playing_) ShowPlaying(*playing_, where_);
+    if (!snapshotsNote_.empty()) Say(snapshotsNote_);
     SIZE size = WindowSizeFor(ClientSizeFor(panel_.MinimumSize()));
     SetWindowPos(window_, nullptr, 0, 0, size.cx + size.cx / 4, size.cy, SWP_NOMOVE | SWP_NOZORDER);
     PlaceBesideDisplay();
@@ -144,6 +144,44 @@ void PlayerWindow::ShowPlaying(const NowPlaying& playing, std::function<PlayPosi
     SendMessageA(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     positionShown_.clear();
     ShowPosition();
+}
+
+void PlayerWindow::Say(const std::string& text) {
+    if (statusBar_) SendMessageA(statusBar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void PlayerWindow::KeepSnapshotsIn(const std::string& path, const std::string& why) {
+    snapshotsNote_.clear();
+    snapshots_.reset();
+    if (path.empty()) {
+        snapshotsNote_ = why;
+        return;
+    }
+    snapshots_.emplace(panel_.Rows(), path);
+    snapshots_->Load(snapshotsNote_);
+    if (!snapshotsNote_.empty()) Say(snapshotsNote_);
+}
+
+// A snapshot recalled goes to the next tick as a hand's changes do, and so
+// into a recording; one stored is written to the file at once.
+void PlayerWindow::Snapshot(int slot, bool store) {
+    std::string name = "F" + std::to_string(slot + 1);
+    if (!snapshots_) {
+        Say("No snapshots: " + snapshotsNote_);
+        return;
+    }
+    std::string error;
+    if (store) {
+        if (snapshots_->Store(slot, performance_.ValuesInForce(), error))
+            Say("Snapshot " + name + " holds every value in force (kept in " + snapshots_->Path() + ")");
+        else
+            Say(error);
+    } else if (const std::optional<Snapshots::Snapshot>& snapshot = snapshots_->At(slot)) {
+        panel_.Recall(*snapshot);
+        Say("Snapshot " + name + " recalled: its values reach the next tick");
+    } else {
+        Say("No snapshot " + name + " yet: Shift+" + name + " stores every value in force");
+    }
 }
 
 void PlayerWindow::ShowPosition() {
@@ -284,8 +322,11 @@ bool PlayerWindow::HandleKey(const MSG& message) {
     if (focus && SendMessageA(focus, CB_GETDROPPEDSTATE, 0, 0)) return false;
     // A value field takes the keys typed into it; Enter and Esc end the typing.
     char className[32] = {};
-    if (focus && GetClassNameA(focus, className, sizeof className) && lstrcmpiA(className, "Edit") == 0)
-        return panel_.FieldKey(focus, message.wParam);
+    if (focus && GetClassNameA(focus, className, sizeof className) && lstrcmpiA(className, "Edit") == 0) {
+        if (panel_.FieldKey(focus, message.wParam)) return true;
+        const KeyBinding* binding = FindKeyBinding(static_cast<unsigned>(message.wParam));
+        return binding && binding->action == KeyAction::Snapshot && PlayKey(message, true);
+    }
     // The dialog keys' own meaning would send the window IDOK or IDCANCEL,
     // which are the machine's commands 1 and 2 here: Enter presses the
     // focused button instead, Esc does nothing.
@@ -307,6 +348,9 @@ bool PlayerWindow::PlayKey(const MSG& message, bool opensDisplay) {
             panel_.ChooseMode(binding->number + static_cast<int32_t>(message.wParam - binding->firstKey));
             break;
         case KeyAction::FireTrigger: panel_.FireTrigger(binding->number); break;
+        case KeyAction::Snapshot:
+            Snapshot(static_cast<int>(message.wParam - binding->firstKey), GetKeyState(VK_SHIFT) < 0);
+            break;
         case KeyAction::OpenDisplay:
             if (displayCommand_ >= 0) machine_.Command(displayCommand_);
             break;

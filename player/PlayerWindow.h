@@ -15,6 +15,7 @@
 #include "player/panel/ParameterPanel.h"
 #include "player/panel/Performance.h"
 #include "player/panel/Recording.h"
+#include "player/panel/Snapshots.h"
 
 namespace player {
 
@@ -52,6 +53,10 @@ public:
     // Shows the recording's state in the status bar and the menu.
     void ShowRecordingStatus();
 
+    // Where the snapshots are kept; read at once, and written at each store.
+    // Empty: none can be kept, for the reason `why`.
+    void KeepSnapshotsIn(const std::string& path, const std::string& why = "");
+
     // What is playing, in the title and the status bar; `where` is asked on
     // the UI thread, as the controls follow the values, for the position.
     void ShowPlaying(const NowPlaying& playing, std::function<PlayPosition()> where);
@@ -67,6 +72,8 @@ private:
     SIZE ClientSizeFor(SIZE panel) const;
     std::string RecordFolder() const;
     void ShowPosition();
+    void Snapshot(int slot, bool store);
+    void Say(const std::string& text);
     void PlaceStatusParts(int width);
     SIZE ChosenDisplaySize();
 
@@ -83,6 +90,9 @@ private:
     int32_t displayCommand_ = -1;  // the command list's "Display", if it has one
     std::string songPath_;         // the song played, if any
     std::optional<NowPlaying> playing_;   // none until ShowPlaying
+    Performance& performance_;
+    std::optional<Snapshots> snapshots_;  // none until KeepSnapshotsIn
+    std::string snapshotsNote_;           // what reading them found, or why there are none
     std::function<PlayPosition()> where_;
     int positionWidth_ = 0;               // the status bar's position part; 0: none
     std::string positionShown_;

@@ -7,6 +7,7 @@ namespace {
 
 constexpr unsigned kSpaceKey = 0x20;  // VK_SPACE; letters and digits are their upper-case characters
 constexpr unsigned kNumberPad0 = 0x60, kNumberPad6 = 0x66;  // VK_NUMPAD0 to VK_NUMPAD6
+constexpr unsigned kF1 = 0x70, kF8 = 0x77;                   // VK_F1 to VK_F8
 
 // The four triggers on the bottom row of letters, left to right; Space the
 // first, as it is the key a hand finds without looking.
@@ -19,6 +20,7 @@ const KeyBinding kBindings[] = {
     {'C', 'C', KeyAction::FireTrigger, 3, "C", "fire Trigger3"},
     {'V', 'V', KeyAction::FireTrigger, 4, "V", "fire Trigger4"},
     {'D', 'D', KeyAction::OpenDisplay, 0, "D", "open the display window (the Display command)"},
+    {kF1, kF8, KeyAction::Snapshot, 0, "F1 to F8", "recall a snapshot of every value (Shift+F1 to Shift+F8 store one)"},
 };
 
 }  // namespace

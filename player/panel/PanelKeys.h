@@ -11,6 +11,7 @@ enum class KeyAction {
     ChooseMode,   // the key's digit is the Mode
     FireTrigger,  // `number` is the trigger, 1 to 4
     OpenDisplay,  // the machine's Display command
+    Snapshot,     // the key's place from firstKey is the snapshot: recalled, or with Shift stored
 };
 
 struct KeyBinding {

@@ -259,6 +259,13 @@ void ParameterPanel::ChooseMode(int32_t mode) {
                given);
 }
 
+void ParameterPanel::Recall(const Snapshots::Snapshot& snapshot) {
+    for (const Snapshots::Value& value : snapshot) {
+        performance_.Change(value.index, value.value);
+        Show(rows_[value.index], value.value);
+    }
+}
+
 void ParameterPanel::FireTrigger(int number) {
     std::vector<const PanelRow*> triggers = TriggerRows(rows_);
     if (number >= 1 && number <= static_cast<int>(triggers.size()))

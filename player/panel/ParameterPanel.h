@@ -14,6 +14,7 @@
 
 #include "player/panel/ParameterTable.h"
 #include "player/panel/Performance.h"
+#include "player/panel/Snapshots.h"
 
 namespace player {
 
@@ -46,6 +47,8 @@ public:
     // show nothing with the values in force gets starting values with it.
     void ChooseMode(int32_t mode);
     void FireTrigger(int number);  // 1 to the number of triggers
+    // Every value of the snapshot, for the next tick.
+    void Recall(const Snapshots::Snapshot& snapshot);
 
     // Moves every control whose value in force changed (a song's value, or a
     // change by hand from elsewhere) to it; a slider being dragged is left alone.

@@ -30,6 +30,8 @@ ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     machine_.Init();
     // The --set values reach the first tick as changes by hand.
     for (const ParameterValue& value : firstValues) performance_.Change(value.index, value.value);
+    std::string snapshots = DefaultSnapshotsPath(error);
+    window_.KeepSnapshotsIn(snapshots, error);
     if (!window_.Create(error)) return Fail(error);
     window_.RecordBeside(options_.songPath);
     return ExitCode::Done;

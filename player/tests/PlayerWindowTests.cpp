@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -1023,6 +1025,89 @@ TEST_F(PlayerWindowTest, ARecordingThatCannotBeWrittenIsRefusedAtOnce) {
     EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
     EXPECT_FALSE(recording->Look().recording);
     PlayTick(SongRowWith("Mode", 1));  // ticks go on unrecorded
+}
+
+// Shift held down for the key, as the window's thread sees it.
+bool PressWithShift(const std::function<bool(unsigned)>& press, unsigned key) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    bool handled = press(key);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    return handled;
+}
+
+// The snapshots are kept in a scratch folder of the prefix's own profile,
+// in a folder of their own that the first store makes.
+TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAndOutlivesThePlayer) {
+    ScratchFolder scratch;
+    std::string path = scratch.path + "\\Glintwheel\\snapshots.txt";
+    window->KeepSnapshotsIn(path);
+    auto press = [this](unsigned key) { return PressKey(key); };
+    PlayTick(SongRowWith("Mode", 6));
+    MoveSlider("Param5", 0x20);
+    MoveSlider("Red", 0x40);
+    PlayTick();
+    EXPECT_TRUE(PressWithShift(press, VK_F3));
+    EXPECT_NE(ReadFile(path).find("\nF3 Mode=06 Param1=0000 Param2=0000 Param3=0000 Param4=0000 Param5=20 Param6=00 "
+                                  "Param7=00 Param8=00 Red=40 Green=00 Blue=00\n"),
+              std::string::npos)
+        << ReadFile(path);
+    const std::map<std::string, int32_t> stored = {
+        {"Mode", 6},   {"Param1", 0},   {"Param2", 0}, {"Param3", 0}, {"Param4", 0},  {"Param5", 0x20},
+        {"Param6", 0}, {"Param7", 0},   {"Param8", 0}, {"Red", 0x40}, {"Green", 0}, {"Blue", 0}};
+
+    // Played on, then recalled while recording: the next tick gets every
+    // value of the snapshot, as a hand's changes, and the take has them.
+    PlayTick(SongRowWith("Param5", 0x90));
+    ChooseFromList("Mode", 2);
+    PlayTick();
+    std::string error;
+    ASSERT_TRUE(recording->Start(scratch.path + "\\take.song", player::Recording::Existing::Keep, error)) << error;
+    EXPECT_TRUE(PressKey(VK_F3));
+    EXPECT_EQ(ValueShown("Param5"), "20");
+    EXPECT_EQ(PlayTick(), Block(stored));
+    recording->Stop();
+    auto take = player::LoadSong(scratch.path + "\\take.song", player::SongColumnsOf(library.Description()));
+    ASSERT_TRUE(take.Ok()) << take.ErrorText();
+    ASSERT_EQ(take.value->rows.size(), 1u);
+    player::WriteRow(*machine, take.value->rows[0]);
+    EXPECT_EQ(TickWithBlock(), Block(stored));
+    // An empty one delivers nothing and says how to store one.
+    EXPECT_TRUE(PressKey(VK_F5));
+    EXPECT_EQ(PlayTick(), Block({}));
+    EXPECT_EQ(StatusText(window->Window()), "No snapshot F5 yet: Shift+F5 stores every value in force");
+
+    // A player started again finds it.
+    window.reset();
+    performance.emplace(player::PanelRowsOf(library.Description()));
+    window.emplace(*machine, library.Description(), *performance, *recording);
+    window->KeepSnapshotsIn(path);
+    ASSERT_TRUE(window->Create(error)) << error;
+    EXPECT_TRUE(PressKey(VK_F3));
+    EXPECT_EQ(PlayTick(), Block(stored));
+}
+
+TEST_F(PlayerWindowTest, ASnapshotsFileWithLinesThatAreNotSnapshotsKeepsTheOthers) {
+    ScratchFolder scratch;
+    std::string path = scratch.path + "\\snapshots.txt";
+    std::ofstream(path) << "# kept by hand\nF1 Mode=01 Param1=zz\nF2 Mode=02 Red=10\nF9 Mode=01\nF4 Trigger1=1\n"
+                           "F5 Mode=FF\nnonsense\n";
+    window->KeepSnapshotsIn(path);
+    EXPECT_EQ(StatusText(window->Window()), path + ": lines 2, 4, 5, 6, 7 are not snapshots; skipped");
+    EXPECT_TRUE(PressKey(VK_F2));
+    EXPECT_EQ(PlayTick(), Block({{"Mode", 2}, {"Red", 0x10}}));
+    EXPECT_TRUE(PressKey(VK_F1));
+    EXPECT_EQ(PlayTick(), Block({}));
+}
+
+TEST(Snapshots, AreKeptInTheUsersRoamingSettingsFolder) {
+    char roaming[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, roaming)));
+    std::string error;
+    EXPECT_EQ(player::DefaultSnapshotsPath(error), std::string(roaming) + "\\Glintwheel\\snapshots.txt") << error;
 }
 
 }  // namespace

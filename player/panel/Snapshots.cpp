@@ -1,0 +1,116 @@
+#include "player/panel/Snapshots.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "player/report/Report.h"
+
+namespace player {
+namespace {
+
+const char kHeader[] =
+    "# The Glintwheel player's snapshots: Shift+F1 to Shift+F8 store every value in force, F1 to F8 recall one.\n";
+
+// "F3" to slot 2; -1 for anything else.
+int SlotNamed(const std::string& word) {
+    if (word.size() != 2 || word[0] != 'F' || word[1] < '1' || word[1] >= '1' + Snapshots::kCount) return -1;
+    return word[1] - '1';
+}
+
+}  // namespace
+
+Snapshots::Snapshots(const std::vector<PanelRow>& rows, std::string path) : rows_(rows), path_(std::move(path)) {}
+
+bool Snapshots::Load(std::string& note) {
+    std::ifstream file(path_);
+    if (!file) return true;  // none stored yet
+    std::vector<int> skipped;
+    int lineNumber = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++lineNumber;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string slotWord;
+        words >> slotWord;
+        int slot = SlotNamed(slotWord);
+        Snapshot snapshot;
+        bool whole = slot >= 0;
+        for (std::string pair; whole && words >> pair;) {
+            size_t equals = pair.find('=');
+            const PanelRow* row = nullptr;
+            for (const PanelRow& candidate : rows_)
+                if (equals != std::string::npos && pair.compare(0, equals, candidate.name) == 0 &&
+                    equals == candidate.name.size() && candidate.kind != ControlKind::Trigger)
+                    row = &candidate;
+            char* end = nullptr;
+            std::string digits = equals == std::string::npos ? "" : pair.substr(equals + 1);
+            long value = std::strtol(digits.c_str(), &end, 16);
+            whole = row && !digits.empty() && *end == '\0' && value >= row->minValue && value <= row->maxValue;
+            if (whole) snapshot.push_back({row->index, static_cast<int32_t>(value)});
+        }
+        if (whole && !snapshot.empty())
+            slots_[slot] = snapshot;
+        else
+            skipped.push_back(lineNumber);
+    }
+    if (skipped.empty()) return true;
+    note = path_ + ": line";
+    note += skipped.size() > 1 ? "s " : " ";
+    for (size_t i = 0; i < skipped.size(); ++i) note += (i ? ", " : "") + std::to_string(skipped[i]);
+    note += skipped.size() > 1 ? " are not snapshots; skipped" : " is not a snapshot; skipped";
+    return false;
+}
+
+bool Snapshots::Store(int slot, const std::vector<int32_t>& valuesInForce, std::string& error) {
+    Snapshot snapshot;
+    for (const PanelRow& row : rows_)
+        if (row.kind != ControlKind::Trigger) snapshot.push_back({row.index, valuesInForce[row.index]});
+    std::optional<Snapshot> before = slots_[slot];
+    slots_[slot] = snapshot;
+
+    // The settings folder may not exist yet: its parent is the user's own.
+    std::string folder = path_.substr(0, path_.find_last_of("\\/"));
+    if (folder != path_) CreateDirectoryA(folder.c_str(), nullptr);
+    std::string temporary = path_ + ".new";
+    bool written = false;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << Text();
+        file.flush();
+        written = static_cast<bool>(file);
+    }
+    if (written && MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    error = "cannot write the snapshots to " + path_ + ": " + Win32ErrorText(GetLastError());
+    DeleteFileA(temporary.c_str());
+    slots_[slot] = before;
+    return false;
+}
+
+std::string Snapshots::Text() const {
+    std::string text = kHeader;
+    for (int slot = 0; slot < kCount; ++slot) {
+        if (!slots_[slot]) continue;
+        text += "F" + std::to_string(slot + 1);
+        for (const Value& value : *slots_[slot])
+            text += " " + rows_[value.index].name + "=" + FormatValue(value.value, rows_[value.index].digits);
+        text += "\n";
+    }
+    return text;
+}
+
+std::string DefaultSnapshotsPath(std::string& error) {
+    char folder[MAX_PATH] = {};
+    HRESULT found = SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    if (FAILED(found)) {
+        error = "Windows names no settings folder for the snapshots (error " + std::to_string(found) + ")";
+        return "";
+    }
+    return std::string(folder) + "\\Glintwheel\\snapshots.txt";
+}
+
+}  // namespace player
