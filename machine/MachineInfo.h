@@ -59,4 +59,6 @@ static_assert(offsetof(GlobalValues, param1) == 1 && offsetof(GlobalValues, para
                   offsetof(GlobalValues, trigger1) == 13 && offsetof(GlobalValues, blue) == 19,
               "GlobalValues offsets are the host's");
 
+// The host, any time, with or without a machine: the same constant record on
+// every call, valid as long as the library is loaded.
 extern "C" const MachineInfo* GetInfo();

@@ -1,4 +1,15 @@
 // Loads a machine library and drives its machines the way the host does.
+//
+// Threads, as in the host. The UI thread is the one whose message loop serves
+// the display window the machine opens: it loads the library, makes,
+// initialises, commands and deletes machines and reads their submenus, so
+// the display's window, its timer and every OpenGL call stay on it. The tick
+// thread (the host's player thread; in a render, the UI thread itself) writes
+// a machine's parameters and ticks it: SetParameter, ClearParameters and
+// Parameter touch the machine's GlobalValues block, which nothing guards, so
+// only the thread that ticks may call them, and only between ticks. Delete a
+// machine once its ticks have stopped. The library's description may be read
+// from any thread while it is loaded.
 #pragma once
 
 #include <windows.h>

@@ -1,7 +1,6 @@
 #include "player/hostsong/HostPart.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -10,12 +9,6 @@ namespace {
 
 void NoteOnce(std::vector<std::string>& notes, const std::string& note) {
     if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
-}
-
-std::string Hex(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
 }
 
 // What one sequence track makes a machine play: pattern `pattern` from tick
@@ -28,7 +21,7 @@ struct Placement {
 // The events of `track` that mean something for the player; the others are
 // skipped, each kind named once in a note.
 std::vector<Placement> Placements(const HostSong& song, const SequenceTrack& track, std::vector<std::string>& notes) {
-    const Machine& machine = song.machines[track.machine];
+    const SongMachine& machine = song.machines[track.machine];
     std::vector<Placement> placements;
     for (const SequenceEvent& event : track.events) {
         if (event.code == kMuteCode || event.code == kBreakCode || event.code == kThruCode) {
@@ -93,7 +86,7 @@ int IndexOf(const std::vector<Parameter>& parameters, const std::string& name) {
 bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& notes, std::string& error) {
     const std::string beatsRange = std::to_string(kMinBeatsPerMinute) + " to " + std::to_string(kMaxBeatsPerMinute);
     const std::string ticksRange = std::to_string(kMinTicksPerBeat) + " to " + std::to_string(kMaxTicksPerBeat);
-    const Machine& master = song.machines[0];
+    const SongMachine& master = song.machines[0];
     int bpm = IndexOf(master.globals, "BPM"), tpb = IndexOf(master.globals, "TPB");
     if (bpm < 0 || tpb < 0) {
         error = "the master's parameters have no BPM and TPB: the song's tempo is unknown";
@@ -157,7 +150,7 @@ ReadResult<size_t> ChooseInstance(const HostSong& song, const std::string& name)
     };
     if (instances.empty()) {
         std::string machines;
-        for (const Machine& held : song.machines) {
+        for (const SongMachine& held : song.machines) {
             if (held.Hidden()) continue;
             machines += (machines.empty() ? "" : ", ") + Quoted(held.name) +
                         (held.type == kMasterType ? " (master)" : " (library " + Quoted(held.library) + ")");
@@ -196,7 +189,7 @@ ReadResult<Song> PartOf(const HostSong& song, size_t machine, const std::vector<
     }
     if (!ReadTempo(song, part, notes, error)) return failed();
 
-    const Machine& instance = song.machines[machine];
+    const SongMachine& instance = song.machines[machine];
     // The song's parameters onto the machine's columns, by name.
     std::vector<int> columnOf;
     for (const Parameter& parameter : instance.globals) {
@@ -218,8 +211,8 @@ ReadResult<Song> PartOf(const HostSong& song, size_t machine, const std::vector<
         if (value >= 0 && value <= column.maxValue) return true;
         std::string where = tick == kSaved ? "saved with the song" : "at tick " + std::to_string(tick);
         if (!noted[parameter])
-            notes.push_back(Quoted(instance.name) + "'s " + column.name + " value " + Hex(value) + " " + where +
-                                 " is above its maximum " + Hex(column.maxValue) + ": dropped");
+            notes.push_back(Quoted(instance.name) + "'s " + column.name + " value " + HexValue(value) + " " + where +
+                                 " is above its maximum " + HexValue(column.maxValue) + ": dropped");
         noted[parameter] = true;
         return false;
     };

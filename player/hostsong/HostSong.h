@@ -37,7 +37,9 @@ struct Pattern {
 
 constexpr int kMasterType = 0, kGeneratorType = 1, kEffectType = 2;
 
-struct Machine {
+// A machine as the song saved it: not one the player runs (that is
+// host::HostedMachine, driving the library's Machine), only its record.
+struct SongMachine {
     std::string name;     // the file's bytes, Windows-1252, blanks kept
     int type = 0;         // kMasterType, kGeneratorType or kEffectType
     std::string library;  // the library's file name without ".dll"; empty for the master
@@ -68,7 +70,7 @@ struct SequenceTrack {
 
 struct HostSong {
     std::string version;  // the saving host's version text, empty if the file has none
-    std::vector<Machine> machines;  // the master first
+    std::vector<SongMachine> machines;  // the master first
     uint32_t songEnd = 0, loopStart = 0, loopEnd = 0;  // in ticks
     std::vector<SequenceTrack> sequence;
     std::vector<std::string> notes;  // what was skipped or assumed, one line each

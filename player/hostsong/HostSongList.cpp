@@ -17,13 +17,13 @@ std::string TempoText(const Tempo& tempo) {
     return std::to_string(tempo.beatsPerMinute) + " BPM, " + std::to_string(tempo.ticksPerBeat) + " ticks per beat";
 }
 
-std::string KindOf(const Machine& machine) {
+std::string KindOf(const SongMachine& machine) {
     if (machine.type == kMasterType) return "master";
     return std::string(machine.type == kGeneratorType ? "generator" : "effect") + ", library " +
            Quoted(machine.library);
 }
 
-std::string EventText(const Machine& machine, const SequenceEvent& event) {
+std::string EventText(const SongMachine& machine, const SequenceEvent& event) {
     std::string text = std::to_string(event.tick) + " ";
     switch (event.code) {
         case kMuteCode: return text + "mute";
@@ -38,7 +38,7 @@ std::string EventText(const Machine& machine, const SequenceEvent& event) {
 
 // The patterns and sequence tracks of an instance, indented under it.
 std::string InstanceLines(const HostSong& song, size_t index) {
-    const Machine& machine = song.machines[index];
+    const SongMachine& machine = song.machines[index];
     std::string patterns;
     for (const Pattern& pattern : machine.patterns)
         patterns += (patterns.empty() ? " " : ", ") + Quoted(pattern.name) + " (" + std::to_string(pattern.rows) +
@@ -84,7 +84,7 @@ std::string ListHostSong(const HostSong& song, const std::string& fileName) {
     }
     text += "machines:\n";
     for (size_t i = 0; i < song.machines.size(); ++i) {
-        const Machine& machine = song.machines[i];
+        const SongMachine& machine = song.machines[i];
         if (machine.Hidden()) {
             text += "  (a machine the host keeps for itself)\n";
             continue;

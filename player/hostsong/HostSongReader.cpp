@@ -235,7 +235,7 @@ private:
 
     // The layout of machine `index`: the song's own, found by position or by
     // name, else the master's or this machine's own.
-    Layout LayoutFor(size_t index, const Machine& machine, SectionReader& mach) {
+    Layout LayoutFor(size_t index, const SongMachine& machine, SectionReader& mach) {
         if (index < layouts_.size() && layouts_[index].name == machine.name) return layouts_[index];
         auto named = layoutByName_.find(machine.name);
         if (named != layoutByName_.end()) {
@@ -254,7 +254,7 @@ private:
         mach.CheckCount(count, 18, "machines");
         if (count == 0) mach.Fail("the song has no machines, not even the master");
         for (uint32_t i = 0; i < count; ++i) {
-            Machine machine;
+            SongMachine machine;
             std::string what = "machine " + std::to_string(i);
             machine.name = mach.Text("the name of " + what);
             what = Quoted(machine.name);
@@ -315,7 +315,7 @@ private:
     // the source machine's number; no song at hand settles it.
     void ReadPatterns(SectionReader patt) {
         bool anyInputs = std::any_of(song_.machines.begin(), song_.machines.end(),
-                                     [](const Machine& machine) { return !machine.inputs.empty(); });
+                                     [](const SongMachine& machine) { return !machine.inputs.empty(); });
         auto read = [&](bool sourceWords) { ReadPatterns(patt, sourceWords); };
         if (!ReadEitherForm(patt, [&] { return anyInputs; }, read))
             song_.notes.push_back("the patterns' wire rows carry no source machine numbers");
@@ -323,7 +323,7 @@ private:
 
     void ReadPatterns(SectionReader& patt, bool sourceWords) {
         std::vector<std::vector<Pattern>> patterns;
-        for (const Machine& machine : song_.machines) {
+        for (const SongMachine& machine : song_.machines) {
             std::string what = Quoted(machine.name);
             std::vector<size_t> inputs = machine.inputs;  // sorted, to look the wire sources up
             std::sort(inputs.begin(), inputs.end());
@@ -436,7 +436,7 @@ private:
 
 }  // namespace
 
-bool Machine::IsGlintwheel() const {
+bool SongMachine::IsGlintwheel() const {
     static const char kLibrary[] = "glintwheel";
     if (library.size() != sizeof kLibrary - 1) return false;
     for (size_t i = 0; i < library.size(); ++i) {

@@ -47,9 +47,7 @@ std::vector<PanelRow> PanelRowsOf(const host::MachineDescription& description) {
 }
 
 std::string FormatValue(int32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
-    return text;
+    return HexValue(value, digits);
 }
 
 std::vector<const PanelRow*> TriggerRows(const std::vector<PanelRow>& rows) {

@@ -31,8 +31,8 @@ std::optional<sound::Sound> SoundToPlay(const Options& options) {
     return std::move(read.sound);
 }
 
-RecorderSettings RecorderSettingsFor(const Options& options, const Song& song) {
-    RecorderSettings settings;
+FrameWatchSettings FrameWatchSettingsFor(const Options& options, const Song& song) {
+    FrameWatchSettings settings;
     settings.frameLimit = options.frameLimit;
     settings.captureDir = options.captureDir;
     settings.captureEvery = options.captureEvery;

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "player/FrameRecorder.h"
+#include "player/FrameWatcher.h"
 #include "player/Options.h"
 #include "player/host/HostAbi.h"
 #include "player/render/Renderer.h"
@@ -23,7 +23,7 @@ std::optional<sound::Sound> SoundToPlay(const Options& options);
 
 // What a play's frames are for: a limit, captured frames, the contact sheet
 // of `song`, and the progress when any of them or --stats is asked for.
-RecorderSettings RecorderSettingsFor(const Options& options, const Song& song);
+FrameWatchSettings FrameWatchSettingsFor(const Options& options, const Song& song);
 
 // The render of `song` as it is played: its length, size, target and statistics.
 RenderSettings RenderSettingsFor(const Options& options, const Song& song);

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "player/FrameRecorder.h"
+#include "player/FrameWatcher.h"
 #include "player/MessageLoop.h"
 #include "player/TickThread.h"
 #include "player/capture/Capture.h"
@@ -19,26 +19,26 @@ namespace {
 
 // What the run made, once it has ended: the take, the frames written, the
 // contact sheet and the statistics; the first failure decides the exit code.
-ExitCode ReportRun(const Options& options, Session& session, FrameRecorder& recorder, double runSeconds,
+ExitCode ReportRun(const Options& options, Session& session, FrameWatcher& watcher, double runSeconds,
                    ExitCode loopEnd) {
     ExitCode code = loopEnd;
     session.Take().Stop();
     Recording::Status taken = session.Take().Look();
     if (!taken.path.empty() && taken.error.empty()) std::printf("recorded %zu ticks to %s\n", taken.ticks, taken.path.c_str());
     if (!taken.error.empty()) code = ExitCode::Failure;  // said on stderr when it happened, with the ticks kept
-    recorder.Finish();
-    if (!recorder.Error().empty()) return Fail(recorder.Error());
+    watcher.Finish();
+    if (!watcher.Error().empty()) return Fail(watcher.Error());
     if (!options.captureDir.empty())
-        std::printf("wrote %llu frames to %s\n", static_cast<unsigned long long>(recorder.FramesWritten()),
+        std::printf("wrote %llu frames to %s\n", static_cast<unsigned long long>(watcher.FramesWritten()),
                     options.captureDir.c_str());
     if (!options.contactSheetPath.empty()) {
-        if (!recorder.SheetWritten())
+        if (!watcher.SheetWritten())
             return Fail("the run ended before every scene of the song had a frame; no contact sheet written");
         std::printf("wrote the contact sheet %s\n", options.contactSheetPath.c_str());
     }
     if (options.showStats) {
-        double seconds = recorder.Frames() ? recorder.FrameSeconds() : runSeconds;
-        std::printf("%s\n", FormatStatsLine(recorder.Frames(), seconds, recorder.FrameTimes().Summarize(),
+        double seconds = watcher.Frames() ? watcher.FrameSeconds() : runSeconds;
+        std::printf("%s\n", FormatStatsLine(watcher.Frames(), seconds, watcher.FrameTimes().Summarize(),
                                             session.TickTimes().Summarize())
                                 .c_str());
     }
@@ -124,7 +124,7 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     }
     if (sound) advance = StartingAtZero(std::move(advance));
 
-    FrameRecorder recorder(RecorderSettingsFor(options, song), clock, [&] { return rowPlayed.load(); });
+    FrameWatcher watcher(FrameWatchSettingsFor(options, song), clock, [&] { return rowPlayed.load(); });
     ExitCode loopEnd;
     {
         // The sound starts just before the ticks, which follow it from its start.
@@ -132,11 +132,11 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
         TickThread ticks(advance, songTime);
         session.IssueStartCommands();
         loopEnd = RunMessageLoop(
-            {options.exitWithDisplay, [&](HWND display, double ms) { return recorder.AfterFrame(display, ms); },
+            {options.exitWithDisplay, [&](HWND display, double ms) { return watcher.AfterFrame(display, ms); },
              [&](MSG& message) { return session.Window().PreTranslate(message); }});
     }
     playingSound.reset();  // the sound ends with the run
-    return ReportRun(options, session, recorder, clock.Seconds(), loopEnd);
+    return ReportRun(options, session, watcher, clock.Seconds(), loopEnd);
 }
 
 }  // namespace player

@@ -37,12 +37,6 @@ std::vector<Token> SplitLine(const std::string& line) {
     return tokens;
 }
 
-std::string Hex(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
-    return text;
-}
-
 // A byte as the error shows it: itself if printable, else its code.
 std::string Shown(char c) {
     if (c > ' ' && c < 127) return std::string("'") + c + "'";
@@ -182,7 +176,7 @@ private:
         for (char c : text) value = value * 16 + HexDigitValue(c);
         if (value > column.maxValue) {
             FailAt(token.column,
-                   column.name + " value " + text + " is above its maximum " + Hex(column.maxValue));
+                   column.name + " value " + text + " is above its maximum " + HexValue(column.maxValue));
             return false;
         }
         cell = value;
@@ -263,6 +257,12 @@ double SecondsBefore(const Song& song, size_t row) {
 size_t LoopEnd(const Song& song) { return std::min(song.loopEnd, song.rows.size()); }
 
 double SongSeconds(const Song& song) { return SecondsBefore(song, LoopEnd(song)); }
+
+std::string HexValue(int32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
 
 ReadResult<Song> ParseSong(const std::string& text, const std::string& fileName,
                            const std::vector<SongColumn>& columns) {

@@ -25,6 +25,9 @@ struct SongColumn {
 // The columns of the machine's global parameters, in description order.
 std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& description);
 
+// A value as the host shows it: upper-case hexadecimal, at least `digits` digits.
+std::string HexValue(int32_t value, int digits = 1);
+
 // One value per column; an empty entry carries no value on this tick.
 using SongRow = std::vector<std::optional<int32_t>>;
 

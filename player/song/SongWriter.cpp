@@ -78,9 +78,7 @@ bool SongWriter::WriteRow(const SongRow& row, std::string& error) {
                         std::to_string(value) + " does not fit the song's format";
                 return false;
             }
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%0*X", column.digits, static_cast<unsigned>(value));
-            cell = digits;
+            cell = HexValue(value, column.digits);
         }
         line += " " + cell;
     }

@@ -80,7 +80,7 @@ TEST(HostSongReader, ListsTheRealSongsAsSaved) {
 TEST(HostSongReader, ReadsTheRealSongsLayoutsStatesPatternsAndSequence) {
     HostSong song = ReadGood(RealSong("buzz3.bmx"));
     ASSERT_EQ(song.machines.size(), 5u);
-    const Machine& guru = song.machines[4];
+    const SongMachine& guru = song.machines[4];
     EXPECT_EQ(guru.name, "Gur\xFA 2 ");
     ASSERT_EQ(guru.globals.size(), 17u);
     EXPECT_EQ(guru.globals[4].name, "Hi Volume");
@@ -88,7 +88,7 @@ TEST(HostSongReader, ReadsTheRealSongsLayoutsStatesPatternsAndSequence) {
     EXPECT_EQ(guru.globals[16].type, kNoteType);
     EXPECT_EQ(guru.savedGlobals, (std::vector<int32_t>{0x01FF, 0x019A, 0x0107, 0x20, 0x404F, 0x142D, 0x15, 0x01,
                                                        0x0001, 0x10, 0x01, 0x33, 0x5A, 0x00, 0x1A, 0x0F, 0x41}));
-    const Machine& hihat = song.machines[3];
+    const SongMachine& hihat = song.machines[3];
     EXPECT_TRUE(hihat.globals.empty());
     ASSERT_EQ(hihat.trackParameters.size(), 8u);
     EXPECT_EQ(hihat.trackParameters[0].name, "NoiseType");

@@ -1,6 +1,8 @@
 // What the player does with each frame the display draws: counts and times
 // it, writes every K-th one as a PNG file, picks the contact sheet's frames,
-// shows the progress and says when the run is over. UI thread.
+// shows the progress and says when the run is over. UI thread. (What the
+// machine got on each tick is recorded by panel/Recording: "record" means
+// ticks, and frames are watched and captured.)
 #pragma once
 
 #include <windows.h>
@@ -31,7 +33,7 @@ struct SheetPick {
 std::vector<SheetPick> SheetPicks(const Song& song);
 
 // What the frames are for; empty or 0 fields ask for nothing.
-struct RecorderSettings {
+struct FrameWatchSettings {
     uint64_t frameLimit = 0;
     std::string captureDir;
     uint64_t captureEvery = 1;
@@ -40,10 +42,10 @@ struct RecorderSettings {
     bool showProgress = false;  // on stderr
 };
 
-class FrameRecorder {
+class FrameWatcher {
 public:
-    // `rowPlayed` tells the song row last played; `clock` and it must outlive the recorder.
-    FrameRecorder(RecorderSettings settings, const Stopwatch& clock, std::function<size_t()> rowPlayed);
+    // `rowPlayed` tells the song row last played; `clock` and it must outlive the watcher.
+    FrameWatcher(FrameWatchSettings settings, const Stopwatch& clock, std::function<size_t()> rowPlayed);
 
     // For the message loop's afterFrame: false ends the run, when the frame
     // limit is reached, the contact sheet is written or writing failed (see Error).
@@ -62,7 +64,7 @@ public:
 private:
     bool PickForSheet(HWND display);
 
-    RecorderSettings settings_;
+    FrameWatchSettings settings_;
     const Stopwatch& clock_;
     std::function<size_t()> rowPlayed_;
     ProgressLine progress_;

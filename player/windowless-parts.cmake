@@ -1,5 +1,8 @@
-# The player's songs, capture and statistics, in a library of their own so
-# that their tests link them without the player's main window.
+# The player's parts that need no window of their own: its songs and the
+# host's, the tempo, the render's song clock, frame capture and the contact
+# sheet, statistics and progress lines, and the sound's reading and analysis.
+# A library of their own, so that their tests link them without the player's
+# main window.
 add_library(glintwheel_player_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/song/Song.cpp
   ${CMAKE_CURRENT_LIST_DIR}/song/SceneParameters.cpp

@@ -1,4 +1,4 @@
-#include "player/FrameRecorder.h"
+#include "player/FrameWatcher.h"
 
 #include <cstdio>
 
@@ -25,14 +25,14 @@ std::vector<SheetPick> SheetPicks(const Song& song) {
     return picks;
 }
 
-FrameRecorder::FrameRecorder(RecorderSettings settings, const Stopwatch& clock, std::function<size_t()> rowPlayed)
+FrameWatcher::FrameWatcher(FrameWatchSettings settings, const Stopwatch& clock, std::function<size_t()> rowPlayed)
     : settings_(std::move(settings)),
       clock_(clock),
       rowPlayed_(std::move(rowPlayed)),
       progress_(stderr, ProgressLine::IsTerminal(stderr), settings_.frameLimit),
       sheetFrames_(settings_.contactSheetPath.empty() ? 0 : settings_.sheetPicks.size()) {}
 
-bool FrameRecorder::AfterFrame(HWND display, double milliseconds) {
+bool FrameWatcher::AfterFrame(HWND display, double milliseconds) {
     lastFrameEnd_ = clock_.Seconds();
     if (frames_++ == 0) firstFrameStart_ = lastFrameEnd_ - milliseconds / 1000;
     frameTimes_.Add(milliseconds);
@@ -51,7 +51,7 @@ bool FrameRecorder::AfterFrame(HWND display, double milliseconds) {
 
 // Takes this frame for every pick whose rows are playing; writes the sheet
 // once every pick has its frame. False when the sheet is written or failed.
-bool FrameRecorder::PickForSheet(HWND display) {
+bool FrameWatcher::PickForSheet(HWND display) {
     size_t row = rowPlayed_();
     for (size_t k = 0; k < sheetFrames_.size(); ++k) {
         const SheetPick& pick = settings_.sheetPicks[k];
@@ -66,7 +66,7 @@ bool FrameRecorder::PickForSheet(HWND display) {
     return false;
 }
 
-void FrameRecorder::Finish() {
+void FrameWatcher::Finish() {
     if (settings_.showProgress) progress_.Finish(frames_, FrameSeconds());
 }
 
