@@ -65,7 +65,7 @@ bool PlayerWindow::Create(std::string& error) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // as the controls' own
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);  // a second window of the process finds it registered
-    std::string title = std::string("glintwheel-host: ") + description_.name;
+    std::string title = std::string(kProgramName) + ": " + description_.name;
     window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
                               nullptr, BuildMenu(), GetModuleHandleA(nullptr), this);
     if (!window_) {

@@ -83,21 +83,25 @@ int IndexOf(const std::vector<Parameter>& parameters, const std::string& name) {
 
 }  // namespace
 
-bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& notes, std::string& error) {
+ReadResult<Song> ReadTempo(const HostSong& song) {
+    Song timing;
+    std::vector<std::string> notes;
+    std::string error;
+    auto failed = [&] { return ReadResult<Song>::Failed({"", error}, notes); };
     const std::string beatsRange = std::to_string(kMinBeatsPerMinute) + " to " + std::to_string(kMaxBeatsPerMinute);
     const std::string ticksRange = std::to_string(kMinTicksPerBeat) + " to " + std::to_string(kMaxTicksPerBeat);
     const SongMachine& master = song.machines[0];
     int bpm = IndexOf(master.globals, "BPM"), tpb = IndexOf(master.globals, "TPB");
     if (bpm < 0 || tpb < 0) {
         error = "the master's parameters have no BPM and TPB: the song's tempo is unknown";
-        return false;
+        return failed();
     }
     timing.tempo = {master.savedGlobals[bpm], master.savedGlobals[tpb]};
     if (!InRange(timing.tempo)) {
         error = "the master's saved tempo, " + std::to_string(timing.tempo.beatsPerMinute) + " BPM and " +
                 std::to_string(timing.tempo.ticksPerBeat) + " ticks per beat, is outside " + beatsRange +
                 " BPM and " + ticksRange;
-        return false;
+        return failed();
     }
     // Tick by tick, the BPM and TPB the master's patterns set; a later track's cell holds.
     std::map<uint32_t, std::pair<int32_t, int32_t>> changes;
@@ -107,8 +111,7 @@ bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& not
         if (cells[bpm] != master.globals[bpm].noValue) change.first = cells[bpm];
         if (cells[tpb] != master.globals[tpb].noValue) change.second = cells[tpb];
     });
-    if (!walked) return false;
-    timing.tempoChanges.clear();
+    if (!walked) return failed();
     Tempo tempo = timing.tempo;
     for (const auto& [tick, change] : changes) {
         auto [beats, ticks] = change;
@@ -130,7 +133,7 @@ bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& not
             timing.tempoChanges.push_back({tick, tempo});
         }
     }
-    return true;
+    return ReadResult<Song>::Read(std::move(timing), std::move(notes));
 }
 
 std::vector<size_t> GlintwheelInstances(const HostSong& song) {
@@ -187,7 +190,10 @@ ReadResult<Song> PartOf(const HostSong& song, size_t machine, const std::vector<
                 std::to_string(kMostTicks) + " ticks the player plays";
         return failed();
     }
-    if (!ReadTempo(song, part, notes, error)) return failed();
+    ReadResult<Song> timing = ReadTempo(song);
+    notes = timing.notes;
+    if (!timing.Ok()) return {std::nullopt, timing.errors, notes};
+    part = std::move(*timing.value);
 
     const SongMachine& instance = song.machines[machine];
     // The song's parameters onto the machine's columns, by name.

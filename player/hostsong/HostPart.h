@@ -15,9 +15,9 @@ namespace player::hostsong {
 constexpr uint32_t kMostTicks = 1u << 20;
 
 // The song's tempo, tick by tick: the master's saved tempo, changed where
-// the master's patterns change it. `timing` gets the tempo and the tempo
-// changes, no rows. False, with `error`, if the saved tempo is unplayable.
-bool ReadTempo(const HostSong& song, Song& timing, std::vector<std::string>& notes, std::string& error);
+// the master's patterns change it: a song of the tempo and the tempo
+// changes, no rows; an error if the saved tempo is unplayable.
+ReadResult<Song> ReadTempo(const HostSong& song);
 
 // The song's instances of this machine, by machine index, in song order.
 std::vector<size_t> GlintwheelInstances(const HostSong& song);

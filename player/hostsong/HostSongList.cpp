@@ -64,10 +64,9 @@ std::string InstanceLines(const HostSong& song, size_t index) {
 std::string ListHostSong(const HostSong& song, const std::string& fileName) {
     std::string text = fileName + ": saved by " + (song.version.empty() ? "an unknown host" : Quoted(song.version)) +
                        "\n";
-    Song timing;
-    std::vector<std::string> notes;
-    std::string error;
-    if (ReadTempo(song, timing, notes, error)) {
+    ReadResult<Song> tempo = ReadTempo(song);
+    if (tempo.Ok()) {
+        const Song& timing = *tempo.value;
         text += "tempo: " + TempoText(timing.tempo) + "\n";
         for (const TempoChange& change : timing.tempoChanges)
             text += "tempo change: tick " + std::to_string(change.row) + ", " +
@@ -78,7 +77,7 @@ std::string ListHostSong(const HostSong& song, const std::string& fileName) {
                 Seconds(SecondsBefore(timing, song.loopStart)) + " to " +
                 Seconds(SecondsBefore(timing, song.loopEnd)) + "\n";
     } else {
-        text += "tempo: unknown (" + error + ")\n";
+        text += "tempo: unknown (" + tempo.errors.front().message + ")\n";
         text += "song end: tick " + std::to_string(song.songEnd) + "\n";
         text += "loop: ticks " + std::to_string(song.loopStart) + " to " + std::to_string(song.loopEnd) + "\n";
     }
@@ -92,7 +91,7 @@ std::string ListHostSong(const HostSong& song, const std::string& fileName) {
         text += "  " + Quoted(machine.name) + ": " + KindOf(machine) + "\n";
         if (machine.IsGlintwheel()) text += InstanceLines(song, i);
     }
-    for (const std::string& note : notes) text += "note: " + note + "\n";
+    for (const std::string& note : tempo.notes) text += "note: " + note + "\n";
     return text;
 }
 

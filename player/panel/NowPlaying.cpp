@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "player/report/Report.h"
+
 namespace player {
 namespace {
 
@@ -14,7 +16,7 @@ std::string FileNameOf(const std::string& path) {
 
 std::string PlayingTitle(const NowPlaying& playing) {
     std::string song = playing.song ? FileNameOf(playing.songFile) : "no song";
-    return song + ", " + playing.instance + " - glintwheel-host";
+    return song + ", " + playing.instance + " - " + kProgramName;
 }
 
 std::string PositionText(const NowPlaying& playing, const PlayPosition& position) {

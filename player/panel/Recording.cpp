@@ -44,7 +44,7 @@ bool Recording::Start(const std::string& path, Existing existing, std::string& e
     auto writer = std::make_unique<SongWriter>(columns_);
     // The first row's tempo comes with it; this one is never written.
     const Tempo placeholder = kHostDefaultTempo;
-    if (!writer->Open(unfinished, placeholder, {"Recorded by glintwheel-host on " + UtcNow(), "from " + source_},
+    if (!writer->Open(unfinished, placeholder, {std::string("Recorded by ") + kProgramName + " on " + UtcNow(), "from " + source_},
                       error))
         return false;
     std::lock_guard<std::mutex> writing(writeLock_);

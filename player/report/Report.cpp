@@ -5,13 +5,8 @@
 #include <cstdio>
 
 namespace player {
-namespace {
 
-constexpr char kProgram[] = "glintwheel-host";
-
-}  // namespace
-
-void Report(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
+void Report(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str()); }
 
 void ReportNote(const std::string& line) { Report("note: " + line); }
 

@@ -11,6 +11,9 @@
 
 namespace player {
 
+// The program's name, as its messages, its window and its recordings give it.
+inline constexpr char kProgramName[] = "glintwheel-host";
+
 // The exit codes, as --help and the README list them.
 enum class ExitCode {
     Done = 0,
