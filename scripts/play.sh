@@ -5,6 +5,7 @@
 # writes a contact sheet with a frame of every scene.
 # Usage: scripts/play.sh [player options...]   (given after the demo's own)
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
 usage="usage: play.sh [PLAYER OPTIONS...]
 
@@ -15,7 +16,10 @@ end. Without one it plays the first 4 seconds of each scene in a headless X serv
 writes a contact sheet with a frame of every scene to build/demo-contact-sheet.png.
 
 PLAYER OPTIONS go to the player after the demo's own (--song demo.song --command display),
-for example --video 1024x768, --set Red=0x80, --record take.song or --stats. The README's
+for example --video 1024x768, --set Red=0x80, --record take.song or --stats. --audio SOUND
+plays a sound file of any form ffmpeg reads (WAV, MP3, FLAC, Ogg, tracker modules, ...)
+on the sound device, the picture following it; it goes to the player as a WAV made in the
+build folder and removed at the end. The README's
 \"The player\" lists every one, and so does the player: (cd dist && wine glintwheel-host.exe --help)."
 for argument; do
   case $argument in -h|--help) echo "$usage"; exit 0 ;; esac
@@ -25,7 +29,24 @@ source scripts/lib/build-tree.sh
 dist=$(installed_tree build)
 
 source scripts/lib/wine-session.sh
-trap stop_wine_session EXIT
+sound_wav=
+trap 'stop_wine_session; rm -f "$sound_wav"' EXIT
+# --audio SOUND reaches the player as a WAV it reads.
+player_options=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = --audio ] && [ $# -ge 2 ]; then
+    sound=$2
+    [[ $sound == /* ]] || sound=$here/$sound
+    source scripts/lib/sound-file.sh
+    sound_as_wav "$sound" "$(pwd)/build" "play-${sound##*/}" || { echo "play: $sound_error" >&2; exit 1; }
+    player_options+=(--audio "$sound_wav")
+    shift 2
+  else
+    player_options+=("$1")
+    shift
+  fi
+done
+set -- "${player_options[@]}"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   start_wine_session build
   cd "$dist"

@@ -60,6 +60,25 @@ def write_wav(name, seconds, rate=22050):
         sound.writeframes(b"".join(struct.pack("<h", s) for s in samples))
 
 
+def write_module(name):
+    """A ProTracker module, four channels: one sample, a square wave, struck
+    on the first row of its one pattern."""
+    title = b"glintwheel test".ljust(20, b"\0")
+    # Name, length in words, finetune, volume, loop start and length in words.
+    square = b"square".ljust(22, b"\0") + struct.pack(">HBBHH", 16, 0, 64, 0, 16)
+    unused = b"\0" * 22 + struct.pack(">HBBHH", 0, 0, 0, 0, 1)
+    order = bytes([1, 127]) + bytes(128) + b"M.K."
+    pattern = bytearray(64 * 4 * 4)
+    period = 428  # C-3
+    pattern[0:4] = bytes([period >> 8, period & 0xFF, 1 << 4, 0])  # sample 1, no effect
+    with open(name, "wb") as module:
+        module.write(title + square + unused * 30 + order + bytes(pattern) + bytes([0x40] * 16 + [0xC0] * 16))
+
+
+def sound_files_left(folder):
+    return [name for name in os.listdir(folder) if name.startswith("render-sound-")]
+
+
 def run_captured(command, text=True, **options):
     """subprocess.run with stdout and stderr captured in files, not pipes. A
     player that finds no Wine desktop process starts one, which inherits the
@@ -161,6 +180,26 @@ class RenderTest(unittest.TestCase):
                 self.assertEqual(left_behind(video), [name])
                 os.remove(video)
 
+    def test_a_sound_file_of_any_form_ffmpeg_reads_becomes_the_videos_sound(self):
+        sounds = {"sound.mp3": ["-c:a", "libmp3lame"], "sound.flac": ["-c:a", "flac"],
+                  "sound.ogg": ["-c:a", "libvorbis"], "sound.opus": ["-c:a", "libopus"]}
+        for name, codec in sounds.items():
+            subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=1.2"] + codec +
+                           [path(name)], check=True)
+        write_module(path("sound.mod"))
+        build = os.path.dirname(DIST)  # where the player's WAV is made
+        for name in list(sounds) + ["sound.mod"]:
+            with self.subTest(sound=name):
+                video = path("video.mp4")
+                code, output = render(path("four.song"), video, "--audio", path(name))
+                self.assertEqual(code, 0, output)
+                # The video lasts the shorter of the song (2 s) and the sound (1.2 s; the module's 7.7 s).
+                frames = SONG_FRAMES if name == "sound.mod" else 60
+                self.assertIn("render: wrote %s: %.2f s, %d frames" % (video, frames / 50, frames), output)
+                self.assertEqual(probe(video, "codec_name", "a"), {"codec_name": "aac"})
+                self.assertEqual(sound_files_left(build), [])
+                os.remove(video)
+
     def test_each_frame_shows_the_ticks_due_by_its_moment(self):
         video = path("scenes.mp4")
         code, output = render(path("four.song"), video)
@@ -206,9 +245,9 @@ class RenderTest(unittest.TestCase):
         not_wav = path("not.wav")
         with open(not_wav, "w") as text:
             text.write("not a sound\n")
-        ogg = path("ogg.wav")
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", "-c:a", "libvorbis", "-f",
-                        "ogg", ogg], check=True)
+        picture = path("picture.png")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=8x8:d=0.1", "-frames:v",
+                        "1", picture], check=True)
         broken = path("broken.song")
         with open(broken, "w") as song:
             song.write("tempo 120 4\nZZ\n")
@@ -217,7 +256,7 @@ class RenderTest(unittest.TestCase):
             # arguments, environment, shell limits, exit code, message
             (["--audio", path("none.wav")], None, None, 1, "render: cannot read the sound file "),
             (["--audio", not_wav], None, None, 1, "is not a sound file ffmpeg can read"),
-            (["--audio", ogg], None, None, 1, "is not a WAV file (ffmpeg reads it as ogg)"),
+            (["--audio", picture], None, None, 1, "render: %s holds no sound\n" % picture),
             # The player judges its own options.
             (["--video", "320x200"], None, None, 2, "glintwheel-host: unknown --video value 320x200"),
             (["--seconds", "0"], None, None, 2, "glintwheel-host: --seconds needs a number of seconds above 0"),
@@ -237,7 +276,10 @@ class RenderTest(unittest.TestCase):
                 self.assertEqual(code, exit_code, output)
                 self.assertIn(message, output)
                 self.assertEqual(left_behind(video), ["error-frames"] if env else [])
+                self.assertEqual(sound_files_left(os.path.dirname(DIST)), [])
                 self.assertNotIn("Z:", output)
+                if "sound" in message:
+                    self.assertEqual(output.count("\n"), 1, output)  # one line says why
                 if "sound" in message or exit_code in (2, 3):
                     self.assertFalse(drew_frames(output), output)  # refused before anything was drawn
                 if env:

@@ -14,14 +14,15 @@
 set -uo pipefail
 repository=$(cd "$(dirname "$0")/../.." && pwd)
 
-usage="usage: render.sh SONG OUT [--audio WAV] [--video WxH] [--seconds N] [--machine NAME]
+usage="usage: render.sh SONG OUT [--audio SOUND] [--video WxH] [--seconds N] [--machine NAME]
 
 Renders SONG into the video OUT, 50 frames a second, frame by frame in song time.
   SONG            a song in the player's format, or one saved by the host (.bmx, .bmw)
   OUT             the video, stored as its name says: .mp4, .mkv or .mov (H.264, AAC sound)
                   or .avi (H.264, MP3 sound)
-  --audio WAV     the video's sound; without --seconds the video lasts the shorter of the
-                  song and the sound
+  --audio SOUND   the video's sound, a file of any form ffmpeg reads (WAV, MP3, FLAC, Ogg,
+                  tracker modules, ...); without --seconds the video lasts the shorter of
+                  the song and the sound
   --video WxH     the video's size: 640x480 (default), 800x600, 1024x768 or 1280x1024
   --seconds N     the video's length in seconds (default: the song's rows once)
   --machine NAME  of a song saved by the host, the Glintwheel whose part to render
@@ -72,23 +73,6 @@ preset=${GLINTWHEEL_X264_PRESET:-superfast}
 have_ffmpeg=
 command -v "$ffmpeg" >/dev/null 2>&1 && command -v "$ffprobe" >/dev/null 2>&1 && have_ffmpeg=1
 
-# The sound, checked before anything is built or drawn.
-audio_seconds=
-if [ -n "$audio" ]; then
-  [ -f "$audio" ] && [ -r "$audio" ] || fail "cannot read the sound file $audio"
-  if [ -n "$have_ffmpeg" ]; then
-    if ! probe=$("$ffprobe" -v error -select_streams a:0 -show_entries format=format_name:stream=codec_name,duration \
-                 -of default=noprint_wrappers=1 "$audio" 2>&1); then
-      fail "$audio is not a sound file ffmpeg can read: ${probe##*$'\n'}"
-    fi
-    [[ $probe == *format_name=wav* ]] || fail "$audio is not a WAV file (ffmpeg reads it as ${probe##*format_name=})"
-    audio_seconds=$(sed -n 's/^duration=\([0-9.]*\)$/\1/p' <<<"$probe")
-    [[ $probe == *codec_name=* && $audio_seconds =~ [1-9] ]] || fail "$audio holds no sound"
-  elif [ "$(head -c 4 "$audio")" != RIFF ] || [ "$(head -c 12 "$audio" | tail -c 4)" != WAVE ]; then
-    fail "$audio is not a WAV file"
-  fi
-fi
-
 # The output's folder must take files; the video grows under a temporary name there.
 out_dir=$(dirname -- "$out")
 [ -d "$out_dir" ] || fail "the output folder $out_dir does not exist"
@@ -99,8 +83,26 @@ if ! error=$( { : >"$partial"; } 2>&1); then
 fi
 log=$(mktemp)
 interrupted=
+sound_wav=
 trap 'interrupted=1' INT TERM
-trap 'rm -f "$partial" "$log"' EXIT
+trap 'rm -f "$partial" "$log" "$sound_wav"' EXIT
+
+# The sound, checked before anything is built or drawn. Any form ffmpeg reads
+# becomes a WAV in the build folder for the player, removed at the end; the
+# encoder takes the file itself.
+audio_seconds=
+if [ -n "$audio" ] && [ -n "$have_ffmpeg" ]; then
+  source "$repository/scripts/lib/sound-file.sh"
+  sound_folder=${build_dir:-$(dirname "$dist")}
+  mkdir -p "$sound_folder" || fail "cannot make the build folder $sound_folder"
+  sound_as_wav "$audio" "$sound_folder" render-sound || fail "$sound_error"
+  audio_seconds=$sound_seconds
+elif [ -n "$audio" ]; then
+  [ -f "$audio" ] && [ -r "$audio" ] || fail "cannot read the sound file $audio"
+  if [ "$(head -c 4 "$audio")" != RIFF ] || [ "$(head -c 12 "$audio" | tail -c 4)" != WAVE ]; then
+    fail "$audio is not a WAV file; other sound files need ffmpeg, which is not installed"
+  fi
+fi
 
 if [ -n "$build_dir" ]; then
   if ! built=$(bash "$repository/scripts/build.sh" "$build_dir" 2>&1); then
@@ -110,7 +112,7 @@ if [ -n "$build_dir" ]; then
   source "$repository/scripts/lib/build-tree.sh"
   dist=$(installed_tree "$build_dir")
   source "$repository/scripts/lib/wine-session.sh"
-  trap 'stop_wine_session; rm -f "$partial" "$log"' EXIT
+  trap 'stop_wine_session; rm -f "$partial" "$log" "$sound_wav"' EXIT
   start_wine_session "$build_dir" --own-display || exit 1
 fi
 
@@ -120,6 +122,7 @@ from_here() { if [[ $1 == /* ]]; then printf '%s' "$1"; else printf '%s/%s' "$PW
 length=()
 [ -z "$seconds" ] && [ -n "$audio_seconds" ] && length=(--max-seconds "$audio_seconds")
 player=(wine glintwheel-host.exe --song "$(from_here "$song")" "${player_options[@]}" "${length[@]}")
+[ -n "$audio" ] && player+=(--audio "$(from_here "${sound_wav:-$audio}")")
 started=$(date +%s.%N)
 
 if [ -z "$have_ffmpeg" ]; then
