@@ -20,13 +20,13 @@ namespace {
 const char kClassName[] = "GlintwheelPlayer";
 constexpr UINT_PTR kFollowTimer = 1;        // moves the controls to the values in force
 constexpr UINT kFollowMs = 40;
-constexpr int kLeastMessageWidth = 200;  // the status bar's message part at the window's least width
 constexpr int kStatusPartPadding = 16;   // a status bar part's edges and margins around its text
 // The player's own menu item, numbered clear of the machine's commands (0 up
 // to its entry count, 256 up for submenu items).
 constexpr UINT_PTR kRecordItem = 0x7000;
 const char kRecordText[] = "Record";
 const char kStopText[] = "Stop recording";
+const char kRecordHint[] = "Record, in the menu, writes what is played to a song file";
 
 // The system's font for dialogs, which the controls are drawn with.
 HFONT MessageFont() {
@@ -121,7 +121,7 @@ SIZE PlayerWindow::ClientSizeFor(SIZE panel) const {
     RECT bar = {};
     if (statusBar_) GetWindowRect(statusBar_, &bar);
     // The status bar's position part beside room for a short message.
-    int statusWidth = positionWidth_ ? positionWidth_ + kLeastMessageWidth : 0;
+    int statusWidth = positionWidth_ ? positionWidth_ + leastMessageWidth_ : 0;
     return {std::max<LONG>(panel.cx, statusWidth), panel.cy + (bar.bottom - bar.top)};
 }
 
@@ -130,20 +130,31 @@ void PlayerWindow::ShowPlaying(const NowPlaying& playing, std::function<PlayPosi
     where_ = std::move(where);
     if (!window_) return;  // Create shows it
     SetWindowTextA(window_, PlayingTitle(playing).c_str());
-    // The position's part holds the song's longest position text, the size grip beside it.
-    std::string longest = LongestPositionText(playing);
-    HDC context = GetDC(statusBar_);
-    HGDIOBJ before = SelectObject(context, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-    SIZE text{};
-    GetTextExtentPoint32A(context, longest.c_str(), static_cast<int>(longest.size()), &text);
-    SelectObject(context, before);
-    ReleaseDC(statusBar_, context);
-    positionWidth_ = text.cx + kStatusPartPadding + GetSystemMetrics(SM_CXVSCROLL);
+    // The position's part holds the song's longest position text, the size
+    // grip beside it; the message part at least the hint shown before any message.
+    positionWidth_ = StatusTextWidth(LongestPositionText(playing)) + GetSystemMetrics(SM_CXVSCROLL);
+    leastMessageWidth_ = StatusTextWidth(kRecordHint);
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    SIZE least = WindowSizeFor(ClientSizeFor(panel_.MinimumSize()));
+    if (frame.right - frame.left < least.cx)
+        SetWindowPos(window_, nullptr, 0, 0, least.cx, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
     RECT client{};
     GetClientRect(window_, &client);
     SendMessageA(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     positionShown_.clear();
     ShowPosition();
+}
+
+// How wide `text` is in a part of the status bar, with the part's edges.
+int PlayerWindow::StatusTextWidth(const std::string& text) const {
+    HDC context = GetDC(statusBar_);
+    HGDIOBJ before = SelectObject(context, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(context, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(context, before);
+    ReleaseDC(statusBar_, context);
+    return size.cx + kStatusPartPadding;
 }
 
 void PlayerWindow::Say(const std::string& text) {
@@ -285,7 +296,7 @@ void PlayerWindow::ShowRecordingStatus() {
     else if (!status.path.empty())
         text = "Recorded " + std::to_string(status.ticks) + " ticks to " + status.path;
     else
-        text = "Record, in the menu, writes what is played to a song file";
+        text = kRecordHint;
     SendMessageA(statusBar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (!recordingShown_ || status.recording != recordingShown_->recording) {
         ModifyMenuA(GetMenu(window_), kRecordItem, MF_BYCOMMAND | MF_STRING, kRecordItem,

@@ -74,6 +74,7 @@ private:
     void ShowPosition();
     void Snapshot(int slot, bool store);
     void Say(const std::string& text);
+    int StatusTextWidth(const std::string& text) const;
     void PlaceStatusParts(int width);
     SIZE ChosenDisplaySize();
 
@@ -95,6 +96,7 @@ private:
     std::string snapshotsNote_;           // what reading them found, or why there are none
     std::function<PlayPosition()> where_;
     int positionWidth_ = 0;               // the status bar's position part; 0: none
+    int leastMessageWidth_ = 0;           // its message part at the window's least width
     std::string positionShown_;
     std::optional<SIZE> placedFor_;  // the display size the window was last placed beside
 };

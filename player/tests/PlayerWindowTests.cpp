@@ -509,11 +509,12 @@ std::vector<std::string> LayoutFaults(HWND window) {
         if (drawsItsText && TextWidthOf(child) > room)
             faults.push_back(name + " is cut: " + std::to_string(TextWidthOf(child)) + " pixels in " +
                              std::to_string(room));
-        if (ClassOf(child) == "msctls_statusbar32") {
+        // The status bar's parts: the hint before any message, and the position.
+        for (int index = 0; ClassOf(child) == "msctls_statusbar32" && index < 2; ++index) {
             RECT part{};
-            SendMessageA(child, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+            SendMessageA(child, SB_GETRECT, index, reinterpret_cast<LPARAM>(&part));
             char position[256] = {};
-            SendMessageA(child, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(position));
+            SendMessageA(child, SB_GETTEXTA, index, reinterpret_cast<LPARAM>(position));
             HDC context = GetDC(child);
             HGDIOBJ before = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(child, WM_GETFONT, 0, 0)));
             SIZE size{};
