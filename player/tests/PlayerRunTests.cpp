@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,16 @@ TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
         EXPECT_EQ(ReadFile("player-errors.txt"), c.errors) << c.arguments;
         EXPECT_EQ(ReadFile("player-output.txt"), "") << c.arguments;
     }
+}
+
+// A failure of the system says the system's own text and its code.
+TEST(PlayerRunTest, ASystemFailureSaysTheSystemsTextAndItsCode) {
+    PlayerRun run("--capture run-test-none/frames --frames 1", "player-errors.txt");
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(WaitForExit(run), 1);
+    const std::string errors = ReadFile("player-errors.txt");
+    const std::regex said("glintwheel-host: cannot create the folder run-test-none/frames: \\S[^\n]* \\(error 3\\)\n");
+    EXPECT_TRUE(std::regex_match(errors, said)) << errors;
 }
 
 TEST(PlayerRunTest, HelpListsTheOptionsAndTheKeysOfThePlayersWindow) {
