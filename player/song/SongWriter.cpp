@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace player {
@@ -38,6 +39,12 @@ bool SongWriter::Open(const std::string& path, const Tempo& tempo, const std::ve
     written_ = {};
     next_ = tempo;
     rowsWritten_ = 0;
+    // Opening a folder fails as if it were a file without permission.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = path + ": cannot write the song: it is a folder";
+        return false;
+    }
     // Binary: the same line ends on every system.
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {

@@ -165,6 +165,8 @@ TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
          "800x600, 1024x768 and 1280x1024\n" + help},
         {"--song run-test-folder", 3, "run-test-folder: cannot read the song: it is a folder\n"},
         {"--record run-test-folder", 1, "glintwheel-host: run-test-folder is a folder: a take is written to a file\n"},
+        {"--song run-test.bmx --convert run-test-folder", 1,
+         "glintwheel-host: run-test-folder: cannot write the song: it is a folder\n"},
         {"--song run-test-missing.bmx --list", 3,
          "run-test-missing.bmx: cannot read the song: No such file or directory\n"},
         {"--song run-test.bmx --machine Nobody --list", 3,
