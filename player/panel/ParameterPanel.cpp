@@ -83,7 +83,8 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
     for (const PanelRow& row : rows_) {
         metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, row.name) + kGap);
         for (int32_t mode = 0; mode < kSceneCount; ++mode)
-            metrics_.descriptionWidth = std::max(metrics_.descriptionWidth, TextWidth(context, DescriptionIn(row, mode)));
+            metrics_.descriptionWidth =
+                std::max(metrics_.descriptionWidth, TextWidth(context, DescriptionIn(row, mode)));
     }
     for (const KeyLine& key : PanelKeyLines()) {
         metrics_.keysWidth = std::max(metrics_.keysWidth, TextWidth(context, key.keys) + kGap);
@@ -311,9 +312,10 @@ void ParameterPanel::ShowValuesInForce() {
     std::vector<int32_t> values = performance_.ValuesInForce();
     for (const PanelRow& row : rows_) {
         HWND control = controls_[row.index];
+        HWND field = valueFields_[row.index];
         bool inHand = GetCapture() == control ||
                       (row.kind == ControlKind::SceneList && SendMessageA(control, CB_GETDROPPEDSTATE, 0, 0)) ||
-                      (GetFocus() == valueFields_[row.index] && SendMessageA(valueFields_[row.index], EM_GETMODIFY, 0, 0));
+                      (GetFocus() == field && SendMessageA(field, EM_GETMODIFY, 0, 0));
         if (values[row.index] != shown_[row.index] && !inHand) Show(row, values[row.index]);
     }
 }

@@ -60,7 +60,8 @@ public:
 
 private:
     struct Metrics {
-        int rowHeight, fieldHeight, nameWidth, valueWidth, descriptionWidth, swatchNoteWidth, keysWidth, keyNoteWidth, keyLineHeight;
+        int rowHeight, fieldHeight, keyLineHeight;
+        int nameWidth, valueWidth, descriptionWidth, swatchNoteWidth, keysWidth, keyNoteWidth;
     };
 
     void CreateRow(const PanelRow& row);

@@ -77,7 +77,8 @@ std::vector<StartingValue> StartingValuesFor(int32_t mode, const std::vector<std
     if (!showsNothing) return starting;
     for (const SceneParameter& used : SceneParametersOf(mode)) {
         const int32_t* value = valueOf(used.parameter);
-        if (used.start && value && *value == 0) starting.push_back({static_cast<size_t>(value - values.data()), used.start});
+        if (used.start && value && *value == 0)
+            starting.push_back({static_cast<size_t>(value - values.data()), used.start});
     }
     return starting;
 }

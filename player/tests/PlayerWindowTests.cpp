@@ -575,7 +575,8 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
     SIZE now = standard;
     for (const Size& target : sizes) {
         for (int step = 1; step <= 8; ++step) {
-            SIZE between = {now.cx + (target.size.cx - now.cx) * step / 8, now.cy + (target.size.cy - now.cy) * step / 8};
+            SIZE between = {now.cx + (target.size.cx - now.cx) * step / 8,
+                            now.cy + (target.size.cy - now.cy) * step / 8};
             SetWindowPos(frame, nullptr, 0, 0, between.cx, between.cy, SWP_NOMOVE | SWP_NOZORDER);
             Settle();
         }
@@ -606,8 +607,7 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
         player::Image anew = Picture(frame);
         ASSERT_EQ(shown.width, anew.width);
         size_t stale = 0;
-        for (size_t i = 0; i < shown.rgb.size(); i += 3)
-            stale += shown.rgb[i] != anew.rgb[i] || shown.rgb[i + 1] != anew.rgb[i + 1] || shown.rgb[i + 2] != anew.rgb[i + 2];
+        for (size_t i = 0; i < shown.rgb.size(); i += 3) stale += !std::equal(&shown.rgb[i], &shown.rgb[i] + 3, &anew.rgb[i]);
         EXPECT_EQ(stale, 0u) << target.name << ": pixels left from an earlier size";
     }
 }
