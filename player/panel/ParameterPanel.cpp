@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "player/panel/Controls.h"
 #include "player/panel/PanelKeys.h"
 #include "player/song/SceneNames.h"
 #include "player/song/SceneParameters.h"
@@ -20,6 +21,7 @@ constexpr int kLeastSliderWidth = 160;
 constexpr int kSwatchWidth = 90;
 constexpr int kTriggerButtonWidth = 90;
 constexpr int kSwatchId = 1200;
+constexpr int kLampIds = 1210;      // the sound's lamps
 constexpr int kFieldFrame = 12;     // a value field's edge and margins around its text
 constexpr int kSceneListDropHeight = 200;  // the open list: all seven scenes
 const char kSwatchNote[] = "the background: click, or Enter, for the colour dialog";
@@ -48,12 +50,19 @@ int32_t Channel(BYTE value, const PanelRow& row) { return std::min<int32_t>(valu
 ParameterPanel::ParameterPanel(const host::MachineDescription& description, Performance& performance)
     : rows_(PanelRowsOf(description)), performance_(performance), shown_(performance.ValuesInForce()) {}
 
+ParameterPanel::~ParameterPanel() {
+    if (boldFont_) DeleteObject(boldFont_);
+}
+
+void ParameterPanel::ListenTo(const FeatureFeed& feed, std::vector<ReactingRow> reacting) {
+    meters_.emplace(feed);
+    rules_.assign(rows_.size(), "");
+    for (const ReactingRow& row : reacting)
+        if (row.parameter >= 0 && row.parameter < static_cast<int>(rules_.size())) rules_[row.parameter] = row.rule;
+}
+
 HWND ParameterPanel::Add(const char* className, const char* text, DWORD style, int id, DWORD extendedStyle) {
-    HWND control = CreateWindowExA(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
-                                   nullptr);
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    return control;
+    return AddControl(parent_, font_, className, text, style, id, extendedStyle);
 }
 
 void ParameterPanel::Create(HWND parent, HFONT font) {
@@ -66,6 +75,11 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
     swatchLabel_ = Add(WC_STATICA, "Colour", label);
     swatch_ = Add(WC_BUTTONA, "Background colour", BS_OWNERDRAW | WS_TABSTOP, kSwatchId);
     swatchNote_ = Add(WC_STATICA, kSwatchNote, label);
+    if (meters_) {
+        soundLabel_ = Add(WC_STATICA, "Sound", label);
+        meters_->Create(parent_, font_, kLampIds);
+        MarkReactingRows();
+    }
     for (const KeyLine& key : PanelKeyLines()) {
         keyLabels_.push_back(Add(WC_STATICA, key.keys, label));
         keyNotes_.push_back(Add(WC_STATICA, key.what, label));
@@ -92,6 +106,11 @@ void ParameterPanel::Create(HWND parent, HFONT font) {
     }
     metrics_.swatchNoteWidth = TextWidth(context, kSwatchNote);
     metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, "Colour") + kGap);
+    if (boldFont_) {
+        SelectObject(context, boldFont_);
+        for (const PanelRow& row : rows_)
+            metrics_.nameWidth = std::max(metrics_.nameWidth, TextWidth(context, row.name) + kGap);
+    }
     SelectObject(context, before);
     ReleaseDC(parent_, context);
 
@@ -129,13 +148,15 @@ void ParameterPanel::CreateRow(const PanelRow& row) {
 
 SIZE ParameterPanel::MinimumSize() const {
     const Metrics& m = metrics_;
-    int rowsHeight = static_cast<int>(rows_.size() + 1) * m.rowHeight;  // the parameters and the swatch
+    // The parameters, the swatch and the sound's line.
+    int rowsHeight = static_cast<int>(rows_.size() + 1 + (meters_ ? 1 : 0)) * m.rowHeight;
     int keysHeight = static_cast<int>(keyLabels_.size()) * m.keyLineHeight;
     // The widest of the three kinds of line: a parameter's, the swatch's and a key's.
     int rowWidth = m.nameWidth + kLeastSliderWidth + kGap + m.valueWidth + kGap + m.descriptionWidth;
     int swatchWidth = m.nameWidth + kSwatchWidth + kGap + m.swatchNoteWidth;
     int keyWidth = m.keysWidth + m.keyNoteWidth;
-    int width = kMargin + std::max({rowWidth, swatchWidth, keyWidth}) + kMargin;
+    int soundWidth = meters_ ? m.nameWidth + meters_->MinimumWidth() : 0;
+    int width = kMargin + std::max({rowWidth, swatchWidth, keyWidth, soundWidth}) + kMargin;
     return {width, kMargin + rowsHeight + kMargin + keysHeight + kMargin};
 }
 
@@ -147,7 +168,8 @@ void ParameterPanel::Layout(int width) {
                                 controlX + kLeastSliderWidth + kGap + m.valueWidth + kGap);
     int valueX = descriptionX - kGap - m.valueWidth;
     int sliderWidth = valueX - kGap - controlX;
-    HDWP moves = BeginDeferWindowPos(static_cast<int>(4 * rows_.size() + 3 + 2 * keyLabels_.size()));
+    size_t soundControls = meters_ ? meters_->Controls() + 1 : 0;
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(4 * rows_.size() + 3 + soundControls + 2 * keyLabels_.size()));
     auto place = [&](HWND window, int x, int y, int w, int h) {
         // Without copying the old pixels along: a moved label drawn from them
         // would keep what was beside it before.
@@ -172,6 +194,11 @@ void ParameterPanel::Layout(int width) {
     place(swatch_, controlX, y + 2, kSwatchWidth, m.rowHeight - 4);
     place(swatchNote_, controlX + kSwatchWidth + kGap, y, width - kMargin - (controlX + kSwatchWidth + kGap),
           m.rowHeight);
+    if (meters_) {
+        y += m.rowHeight;
+        place(soundLabel_, kMargin, y, m.nameWidth, m.rowHeight);
+        meters_->Layout(moves, controlX, y, width - kMargin - controlX, m.rowHeight);
+    }
     y += m.rowHeight + kMargin;
     for (size_t i = 0; i < keyLabels_.size(); ++i, y += m.keyLineHeight) {
         place(keyLabels_[i], kMargin, y, m.keysWidth, m.keyLineHeight);
@@ -228,6 +255,7 @@ bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DRAWITEM: {
             auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (meters_ && meters_->Draw(item)) return true;
             if (item.CtlID != kSwatchId) return false;
             DrawSwatch(item);
             return true;
@@ -318,6 +346,7 @@ void ParameterPanel::ShowValuesInForce() {
                       (GetFocus() == field && SendMessageA(field, EM_GETMODIFY, 0, 0));
         if (values[row.index] != shown_[row.index] && !inHand) Show(row, values[row.index]);
     }
+    if (meters_) meters_->Update();
 }
 
 // Shows `value` in the row's control and field, and in the swatch for a
@@ -353,10 +382,24 @@ int32_t ParameterPanel::SceneInForce() const {
 
 // Mode and the background mean the same in every scene: the machine's own
 // description says it. Every other parameter does what the scene makes of it.
-std::string ParameterPanel::DescriptionIn(const PanelRow& row, int32_t mode) {
-    if (row.kind == ControlKind::SceneList || row.backgroundChannel >= 0) return row.description;
+// A reacting row's rule comes first.
+std::string ParameterPanel::DescriptionIn(const PanelRow& row, int32_t mode) const {
+    std::string rule = rules_.empty() || rules_[row.index].empty() ? "" : "[" + rules_[row.index] + "]  ";
+    if (row.kind == ControlKind::SceneList || row.backgroundChannel >= 0) return rule + row.description;
     const SceneParameter* used = FindSceneParameter(mode, row.name);
-    return used ? DescribeSceneParameter(*used, row.digits) : kUnusedHere;
+    return rule + (used ? DescribeSceneParameter(*used, row.digits) : kUnusedHere);
+}
+
+// The names of the rows that follow the sound in bold.
+void ParameterPanel::MarkReactingRows() {
+    if (std::all_of(rules_.begin(), rules_.end(), [](const std::string& rule) { return rule.empty(); })) return;
+    LOGFONTA face{};
+    if (!GetObjectA(font_, sizeof face, &face)) return;
+    face.lfWeight = FW_BOLD;
+    boldFont_ = CreateFontIndirectA(&face);
+    for (const PanelRow& row : rows_)
+        if (!rules_[row.index].empty())
+            SendMessageA(nameLabels_[row.index], WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
 }
 
 // Each row says what its parameter does in scene `mode`, and each slider

@@ -9,21 +9,36 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "player/panel/ParameterTable.h"
 #include "player/panel/Performance.h"
 #include "player/panel/Snapshots.h"
+#include "player/panel/SoundMeters.h"
 
 namespace player {
+
+// A parameter that follows the sound, and the rule it follows, as given.
+struct ReactingRow {
+    int parameter;
+    std::string rule;
+};
 
 class ParameterPanel {
 public:
     // `performance` must outlive the panel.
     ParameterPanel(const host::MachineDescription& description, Performance& performance);
+    ~ParameterPanel();
     ParameterPanel(const ParameterPanel&) = delete;
     ParameterPanel& operator=(const ParameterPanel&) = delete;
+
+    // Before Create, while a sound plays: a line of the sound's meters and
+    // lamps below the colour, fed by `feed` (which must outlive the panel),
+    // and the reacting rows marked, their names in bold and their rules
+    // before what they do.
+    void ListenTo(const FeatureFeed& feed, std::vector<ReactingRow> reacting);
 
     // Creates the controls as children of `parent`, in Tab order, drawn with `font`.
     void Create(HWND parent, HFONT font);
@@ -51,7 +66,8 @@ public:
     void Recall(const Snapshots::Snapshot& snapshot);
 
     // Moves every control whose value in force changed (a song's value, or a
-    // change by hand from elsewhere) to it; a slider being dragged is left alone.
+    // change by hand from elsewhere) to it, a slider being dragged left
+    // alone; and the sound's meters to the latest tick's features.
     void ShowValuesInForce();
 
     const std::vector<PanelRow>& Rows() const { return rows_; }
@@ -69,7 +85,8 @@ private:
     void Show(const PanelRow& row, int32_t value);
     void ShowScene(int32_t mode);
     int32_t SceneInForce() const;
-    static std::string DescriptionIn(const PanelRow& row, int32_t mode);
+    std::string DescriptionIn(const PanelRow& row, int32_t mode) const;
+    void MarkReactingRows();
     void TakeTypedValue(const PanelRow& row);
     void Notify(const std::string& text);
     const PanelRow* RowOfField(HWND field) const;
@@ -91,6 +108,10 @@ private:
     std::vector<HWND> keyLabels_, keyNotes_;
     COLORREF customColours_[16] = {};        // the colour dialog's own, kept between openings
     std::function<void(const std::string&)> notify_;
+    std::optional<SoundMeters> meters_;      // while a sound plays
+    HWND soundLabel_ = nullptr;
+    std::vector<std::string> rules_;         // per parameter: the rule it follows, or empty
+    HFONT boldFont_ = nullptr;               // the reacting rows' names
 };
 
 }  // namespace player

@@ -10,6 +10,8 @@
 #include "player/run/Runs.h"
 #include "player/run/Session.h"
 #include "player/song/SongPlayer.h"
+#include "player/panel/SoundMeters.h"
+#include "player/sound/SoundAnalysis.h"
 #include "player/sound/SoundClock.h"
 #include "player/sound/SoundOutput.h"
 #include "player/stats/TickLog.h"
@@ -93,6 +95,14 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     playing.instance = song.instance.empty() ? library.Description().name : song.instance;
     playing.tickSeconds = options.tickMs / 1000.0;
     session.Window().ShowPlaying(playing, [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
+    // With a sound the panel shows its features tick by tick, as the ticks read them.
+    std::optional<sound::SoundAnalysis> analysis;
+    FeatureFeed features;
+    double lastDue = -1;  // tick thread: the tick before's moment
+    if (sound) {
+        analysis.emplace(*sound);
+        session.Window().Panel().ListenTo(features, {});
+    }
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
     // The tick thread's clock: the performance counter, or the sound's once it plays.
@@ -101,6 +111,10 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     std::function<double()> songTime = [&] { return playingSound ? playingSound->Seconds() : clock.Seconds(); };
     auto playRow = [&](const SongRow& row, const Tempo& tempo, double due) {
         if (tickLog.IsOpen()) tickLog.Write(ticksPlayed, due, songTime());
+        if (analysis) {
+            features.Publish(analysis->Between(lastDue, due));
+            lastDue = due;
+        }
         session.PlayRow(row, tempo);
         ++ticksPlayed;
     };
