@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The render benchmark: the whole demo song rendered and encoded into an MP4
-at 640x480 and 1280x1024 (scripts/lib/render-song.sh, as scripts/render.sh
-runs it), and per scene and size how many frames a second each step manages
-alone: drawing (the display's timer message), reading the pixels back, and
-encoding (ffmpeg with the render's settings on frames stored beforehand).
+at 640x480 and 1280x1024 as scripts/render.sh does it (scripts/lib/render-song.sh
+--build: the build brought up to date, a Wine session of its own, the render),
+timed from the command's start to its first frame (the start-up) and from
+there to the finished file (the speed), and per scene and size how many
+frames a second each step manages alone: drawing (the display's timer
+message), reading the pixels back, and encoding (ffmpeg with the render's
+settings on the player's yuv420p frames, stored beforehand).
 Prints Markdown tables and the targets' verdicts.
 
 Run by scripts/bench.sh render inside a Wine session, from the dist tree."""
@@ -18,22 +21,32 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_bench import SCENES, SIZES, line_starting, mode_songs, windows_path  # noqa: E402
 
-TARGETS = {(640, 480): 3.0, (1280, 1024): 1.0}  # times real time, whole demo, two cores
+TARGETS = {(640, 480): 4.0, (1280, 1024): 1.5}  # times real time, whole demo, two cores
+STARTUP_TARGET = 2.0  # seconds from the command's start to the first frame
 SCENE_SECONDS = 2  # per scene and size: 100 frames
 
 
-def render_demo(render_song, folder, width, height):
-    """Renders demo.song; returns the speed as a multiple of real time and the script's last line."""
+def render_demo(render_song, build, folder, width, height):
+    """Renders demo.song as render.sh does; returns the start-up in seconds, the speed after it as a
+    multiple of real time, the whole command's and the script's last line."""
     video = os.path.join(folder, "demo-%dx%d.mp4" % (width, height))
-    process = subprocess.run(["bash", render_song, os.getcwd(), "demo.song", video, "--video",
-                              "%dx%d" % (width, height)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    started = time.monotonic()
+    process = subprocess.Popen(["bash", render_song, "--build", build, "demo.song", video, "--video",
+                                "%dx%d" % (width, height)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    output, first_frame = "", None
+    for line in process.stdout:
+        if first_frame is None and re.match(r"frame [0-9]+/", line):
+            first_frame = time.monotonic()
+        output += line
+    process.wait()
+    finished = time.monotonic()
     if os.path.exists(video):
         os.remove(video)
-    summary = process.stdout.strip().splitlines()[-1] if process.stdout.strip() else ""
-    found = re.search(r"\(([0-9.]+)x real time\)", summary)
-    if process.returncode != 0 or not found:
-        sys.exit("bench: the render failed:\n" + process.stdout)
-    return float(found.group(1)), summary
+    summary = output.strip().splitlines()[-1] if output.strip() else ""
+    if process.returncode != 0 or first_frame is None or "render: wrote" not in summary:
+        sys.exit("bench: the render failed:\n" + output)
+    seconds = 100.0
+    return first_frame - started, seconds / (finished - first_frame), seconds / (finished - started), summary
 
 
 def scene_steps(song, folder, width, height, preset):
@@ -42,16 +55,17 @@ def scene_steps(song, folder, width, height, preset):
     size = "%dx%d" % (width, height)
     with open(raw, "wb") as frames:
         process = subprocess.run(["wine", "glintwheel-host.exe", "--song", windows_path(song), "--video", size,
-                                  "--render", "-", "--seconds", str(SCENE_SECONDS), "--stats"],
+                                  "--render", "-", "--render-pixels", "yuv420p", "--seconds", str(SCENE_SECONDS),
+                                  "--stats"],
                                  stdout=frames, stderr=subprocess.PIPE, text=True)
     if process.returncode != 0:
         sys.exit("bench: the player failed:\n" + process.stderr)
     stats = dict(re.findall(r"(\w+_fps)=([0-9.]+)", line_starting(process.stderr, "render-stats:")))
-    frames = os.path.getsize(raw) // (width * height * 4)
+    frames = os.path.getsize(raw) * 2 // (width * height * 3)
     started = time.monotonic()
-    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", size,
-                    "-r", "50", "-i", raw, "-c:v", "libx264", "-preset", preset, "-crf", "20", "-pix_fmt", "yuv420p",
-                    "-f", "mp4", os.path.join(folder, "frames.mp4")], check=True)
+    subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size,
+                    "-r", "50", "-i", raw, "-c:v", "libx264", "-preset", preset, "-x264-params", "bframes=0", "-crf",
+                    "20", "-pix_fmt", "yuv420p", "-f", "mp4", os.path.join(folder, "frames.mp4")], check=True)
     encode_fps = frames / (time.monotonic() - started)
     for name in ("frames.bgra", "frames.mp4"):
         os.remove(os.path.join(folder, name))
@@ -69,8 +83,8 @@ def main():
 
     demo = {}
     for width, height in SIZES:
-        demo[(width, height)] = render_demo(arguments.render_song, folder, width, height)
-        print("bench: the demo at %dx%d: %s" % (width, height, demo[(width, height)][1]), file=sys.stderr)
+        demo[(width, height)] = render_demo(arguments.render_song, arguments.build, folder, width, height)
+        print("bench: the demo at %dx%d: %s" % (width, height, demo[(width, height)][-1]), file=sys.stderr)
     songs = mode_songs("demo.song", os.path.join(folder, "songs"))
     steps = {}
     for width, height in SIZES:
@@ -79,12 +93,14 @@ def main():
             print("bench: mode %d at %dx%d: draw, readback, encode %.0f, %.0f, %.0f fps" %
                   ((mode, width, height) + steps[(mode, width, height)]), file=sys.stderr)
 
-    print("| size | the demo's 100 s rendered and encoded | target |")
-    print("|---|---|---|")
-    for (width, height), (speed, _) in demo.items():
+    print("| size | start-up to the first frame | the demo's 100 s rendered and encoded, after it | "
+          "the whole command | targets |")
+    print("|---|---|---|---|---|")
+    for (width, height), (startup, speed, whole, _) in demo.items():
         target = TARGETS[(width, height)]
-        print("| %dx%d | %.1fx real time | > %.0fx: %s |" % (width, height, speed, target,
-                                                            "met" if speed > target else "missed"))
+        print("| %dx%d | %.2f s | %.1fx real time | %.1fx real time | start-up < %.0f s: %s; >= %.1fx: %s |" %
+              (width, height, startup, speed, whole, STARTUP_TARGET, "met" if startup < STARTUP_TARGET else "missed",
+               target, "met" if speed >= target else "missed"))
     print()
     print("| mode | scene | size | draw fps | readback fps | encode fps (x264 %s, 2 CPUs) | slowest |" % preset)
     print("|---|---|---|---|---|---|---|")

@@ -210,6 +210,17 @@ const OptionSpec kOptions[] = {
      [](const std::string& option, const std::string& value, Options& options, std::string& error) {
          return ParseSeconds(option, value, options.renderMaxSeconds, error);
      }},
+    {"--render-pixels", "FORMAT",
+     "what --render - writes: bgra (the default) or yuv420p (I420, BT.601 limited\n"
+     "range, as an H.264 encoder takes it: 1.5 bytes a pixel instead of 4)",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         if (value != "bgra" && value != "yuv420p") {
+             error = option + " is bgra or yuv420p, not " + value;
+             return false;
+         }
+         options.renderYuv420 = value == "yuv420p";
+         return true;
+     }},
     {"--help", nullptr, "show this text",
      [](const std::string&, const std::string&, Options& options, std::string&) {
          options.showHelp = true;
@@ -234,6 +245,8 @@ bool CheckRenderOptions(const Options& options, std::string& error) {
     }
     if (options.songPath.empty()) {
         error = "--render needs a --song: the frames show the song";
+    } else if (options.renderYuv420 && options.renderTarget != "-") {
+        error = "--render-pixels yuv420p is for the frames on stdout, --render -";
     } else if (options.videoFullscreen) {
         error = "--render draws into a window: --video fullscreen cannot be used with it";
     } else if (options.frameLimit > 0 || !options.captureDir.empty() || !options.contactSheetPath.empty() ||
@@ -351,7 +364,8 @@ std::string UsageText() {
         "                       [--frames N] [--capture DIR [--capture-every K]]\n"
         "                       [--contact-sheet FILE] [--stats] [--record FILE [--overwrite]] [--audio WAV]\n"
         "                       [--tick-log FILE] [--help]\n"
-        "       glintwheel-host --song FILE --render DIR|- [--seconds N] [--max-seconds N] [--video WxH] [--stats]\n"
+        "       glintwheel-host --song FILE --render DIR|- [--render-pixels FORMAT] [--seconds N] [--max-seconds N]\n"
+        "                       [--video WxH] [--stats]\n"
         "\n";
     // Each option's name and placeholder, then its help lines from column 24.
     const std::string indent(24, ' ');

@@ -61,6 +61,7 @@ struct Options {
     std::string renderTarget;
     double renderSeconds = 0;     // the render's length; 0: the song's own
     double renderMaxSeconds = 0;  // the longest render; 0: no limit
+    bool renderYuv420 = false;    // "-" writes I420 (yuv420p) instead of BGRA
 };
 
 // Parses the arguments after the program name. On a bad argument returns false

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds the DLL, the player and the tests, and lays out the installable tree
-# in dist/. Usage: scripts/build.sh [BUILD_DIR]   (default: build)
+# in dist/. Usage: scripts/build.sh [BUILD_DIR] [TARGET...]   (default: build,
+# everything; the target dist is the installable tree alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${1:-build}
-# The toolchain is given to the first configure only: later ones keep it in the cache.
-toolchain=()
-[ -f "$build_dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake)
-cmake -S . -B "$build_dir" "${toolchain[@]}" ${GLINTWHEEL_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+shift || true
+# Configured once, with the toolchain; the build configures again by itself
+# when a CMake file changes. GLINTWHEEL_CMAKE_ARGS configures again with them.
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake ${GLINTWHEEL_CMAKE_ARGS:-} >/dev/null
+elif [ -n "${GLINTWHEEL_CMAKE_ARGS:-}" ]; then
+  cmake -S . -B "$build_dir" ${GLINTWHEEL_CMAKE_ARGS} >/dev/null
+fi
+cmake --build "$build_dir" -j "$(nproc)" ${1:+--target "$@"}

@@ -24,7 +24,7 @@ build folder and removed at the end. The README's
 for argument; do
   case $argument in -h|--help) echo "$usage"; exit 0 ;; esac
 done
-bash scripts/build.sh build
+bash scripts/build.sh build dist
 source scripts/lib/build-tree.sh
 dist=$(installed_tree build)
 

@@ -29,18 +29,19 @@ else
   exit 1
 fi
 
-is_installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'
-}
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   echo "setup: enabling the i386 architecture"
   "${as_root[@]}" dpkg --add-architecture i386
 fi
 
+# One query for all: the scripts run this before every build.
+# (Each installed package as NAME and NAME:ARCHITECTURE.)
+installed=$(dpkg-query -W -f='${Status} ${Package}\n${Status} ${Package}:${Architecture}\n' "${packages[@]}" \
+            2>/dev/null | sed -n 's/^install ok installed //p')
 missing=()
 for p in "${packages[@]}"; do
-  is_installed "$p" || missing+=("$p")
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

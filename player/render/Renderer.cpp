@@ -13,6 +13,7 @@
 #include "player/capture/Capture.h"
 #include "player/render/FrameReader.h"
 #include "player/render/FrameWriter.h"
+#include "player/render/Yuv420.h"
 #include "player/report/Report.h"
 #include "player/stats/ProgressLine.h"
 #include "player/stats/Stopwatch.h"
@@ -30,13 +31,15 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     return TRUE;
 }
 
-// Raw frames on stdout, one after another, nothing else ever written there.
-FrameWriter::Sink RawStdoutSink() {
+// Raw frames on stdout, one after another, nothing else ever written there:
+// their BGRA pixels, or converted to I420.
+FrameWriter::Sink RawStdoutSink(bool yuv420) {
     _setmode(_fileno(stdout), _O_BINARY);
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    return [out](const FrameBytes& frame, std::string& error) {
-        const uint8_t* bytes = frame.bgra.data();
-        size_t left = frame.bgra.size();
+    return [out, yuv420, converted = std::vector<uint8_t>()](const FrameBytes& frame, std::string& error) mutable {
+        if (yuv420) BgraToI420(frame.bgra.data(), frame.width, frame.height, converted);
+        const uint8_t* bytes = yuv420 ? converted.data() : frame.bgra.data();
+        size_t left = yuv420 ? converted.size() : frame.bgra.size();
         while (left > 0) {
             DWORD written = 0;
             if (!WriteFile(out, bytes, static_cast<DWORD>(left), &written, nullptr) || written == 0) {
@@ -92,8 +95,9 @@ ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings) {
                        std::to_string(reader.Height()) + ", not the chosen " + std::to_string(settings.width) +
                        "x" + std::to_string(settings.height) + " (is the screen smaller?); nothing rendered");
     }
-    // Two frames in the queue keep the drawing going while the encoder takes one.
-    FrameWriter writer(settings.target == "-" ? RawStdoutSink() : PngFolderSink(settings.target), 2);
+    // Frames queued for the encoder keep the drawing going through its slower stretches (its
+    // frame threads, a hard scene) and the drawing through the encoder's.
+    FrameWriter writer(settings.target == "-" ? RawStdoutSink(settings.yuv420) : PngFolderSink(settings.target), 8);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 
     Stopwatch wall;

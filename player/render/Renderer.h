@@ -17,7 +17,8 @@ struct RenderSettings {
     // The display's client area the frames must have: the Video submenu's size.
     int width = 640;
     int height = 480;
-    std::string target;  // "-": raw BGRA frames on stdout; otherwise a folder of PNG files
+    std::string target;  // "-": raw frames on stdout; otherwise a folder of PNG files
+    bool yuv420 = false;  // the raw frames in I420 (yuv420p) instead of BGRA
     bool showStats = false;
 };
 

@@ -51,6 +51,7 @@ RenderSettings RenderSettingsFor(const Options& options, const Song& song) {
     settings.width = options.videoWidth;
     settings.height = options.videoHeight;
     settings.target = options.renderTarget;
+    settings.yuv420 = options.renderYuv420;
     settings.showStats = options.showStats;
     return settings;
 }

@@ -5,6 +5,7 @@
 
 #include "player/render/FrameWriter.h"
 #include "player/render/SongClock.h"
+#include "player/render/Yuv420.h"
 #include "player/stats/ProgressLine.h"
 
 namespace player {
@@ -68,6 +69,38 @@ TEST(RenderProgress, SaysNothingOfTheSpeedUntilFramesHaveBeenTimedForSeconds) {
     EXPECT_EQ(FormatRenderProgress(1, 5000, 0.2), "frame 1/5000  0%");
     EXPECT_EQ(FormatRenderProgress(300, 5000, 2.9), "frame 300/5000  6%");
     EXPECT_EQ(FormatRenderProgress(600, 5000, 3.0), "frame 600/5000  12%  4.0x real time  22 s left");
+}
+
+TEST(Yuv420, ColoursBecomeTheirBt601LimitedRangeValues) {
+    struct Case {
+        uint8_t blue, green, red;
+        uint8_t y, u, v;
+    };
+    // The standard's values for black, white and the primaries at full strength, rounded; 8-bit
+    // fixed point keeps within one of them.
+    for (const Case& c : {Case{0, 0, 0, 16, 128, 128}, Case{255, 255, 255, 235, 128, 128},
+                          Case{0, 0, 255, 82, 90, 240}, Case{0, 255, 0, 145, 54, 34}, Case{255, 0, 0, 41, 240, 110}}) {
+        std::vector<uint8_t> bgra;
+        for (int pixel = 0; pixel < 4; ++pixel) bgra.insert(bgra.end(), {c.blue, c.green, c.red, 0});
+        std::vector<uint8_t> i420;
+        BgraToI420(bgra.data(), 2, 2, i420);
+        std::vector<uint8_t> expected = {c.y, c.y, c.y, c.y, c.u, c.v};
+        ASSERT_EQ(i420.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(i420[i], expected[i], 1) << "sample " << i << " of " << int(c.red) << " " << int(c.green)
+                                                 << " " << int(c.blue);
+    }
+}
+
+TEST(Yuv420, EachColourSampleIsOfTheTwoByTwoPixelsItCovers) {
+    // 4x2 pixels: the left 2x2 white and black in a checker, the right 2x2 red; the top row first.
+    std::vector<uint8_t> bgra = {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0,
+                                 0,   0,   0,   0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0};
+    std::vector<uint8_t> i420;
+    BgraToI420(bgra.data(), 4, 2, i420);
+    ASSERT_EQ(i420.size(), I420Bytes(4, 2));
+    // Y row by row, then U, then V: grey halfway has no colour difference.
+    EXPECT_EQ(i420, (std::vector<uint8_t>{235, 16, 82, 82, 16, 235, 82, 82, 128, 90, 128, 240}));
 }
 
 std::vector<uint8_t> Picture(int width, int height) {

@@ -25,7 +25,9 @@ start_wine_session() {
   local build_path
   build_path=$(cd "$build_dir" 2>/dev/null && pwd) || wine_session_failed "no build folder $build_dir" || return 1
   export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-  export LIBGL_ALWAYS_SOFTWARE=1
+  # Mesa's software renderer draws with as many threads as the session may use CPUs,
+  # not one for every CPU of the machine.
+  export LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=${LP_NUM_THREADS:-$(nproc)}
   # Wine's and Mesa's caches, settings and data stay in the build folder, out
   # of $HOME: the menu entries and file associations Wine makes go there too.
   # (Disabling winemenubuilder instead leaves a reference to the std handles
