@@ -291,7 +291,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         std::string value;
         if (option->value) {
             if (i + 1 >= arguments.size()) {
-                error = argument + " needs a value";
+                // What the value is, as --help says it first: the choices of --video, for one.
+                std::string help = option->help;
+                error = argument + " needs a value: " + option->value + ", " + help.substr(0, help.find('\n'));
                 return false;
             }
             value = arguments[++i];

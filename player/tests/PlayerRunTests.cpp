@@ -163,6 +163,9 @@ TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
         {"--video 999x1", 2,
          "glintwheel-host: unknown --video value 999x1: it is one of fullscreen, windowed, 16, 32, 640x480, "
          "800x600, 1024x768 and 1280x1024\n" + help},
+        {"--video", 2,
+         "glintwheel-host: --video needs a value: SETTING, fullscreen, windowed, 16, 32, 640x480, 800x600, "
+         "1024x768 or 1280x1024\n" + help},
         {"--song run-test-folder", 3, "run-test-folder: cannot read the song: it is a folder\n"},
         {"--record run-test-folder", 1, "glintwheel-host: run-test-folder is a folder: a take is written to a file\n"},
         {"--song run-test.bmx --convert run-test-folder", 1,
