@@ -331,15 +331,7 @@ bool ResolveStartCommands(const host::MachineLibrary& library, Options& options,
     std::vector<host::SubMenuItem> videoItems;
     bool video = std::any_of(options.startChoices.begin(), options.startChoices.end(),
                              [](const StartChoice& choice) { return choice.videoItem; });
-    const host::MenuEntry* videoMenu = host::FindEntry(entries, "Video");
-    if (video && videoMenu && videoMenu->subMenu >= 0) {
-        host::HostCallbacks callbacks;
-        host::HostedMachine asked(library, callbacks);
-        if (asked.Created()) {
-            asked.Init();
-            videoItems = host::ReadSubMenu(asked.SubMenu(videoMenu->subMenu));
-        }
-    }
+    if (video) videoItems = host::AskSubMenu(library, "Video");
     options.startCommands.clear();
     for (const StartChoice& choice : options.startChoices) {
         const host::MenuEntry* entry = choice.videoItem ? nullptr : host::FindEntry(entries, choice.name);

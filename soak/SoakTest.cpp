@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "player/host/MachineHost.h"
+#include "player/host/MachineMenu.h"
 #include "soak/BoxUser.h"
 #include "soak/RandomTicks.h"
 #include "soak/SwapCounter.h"
@@ -37,8 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kDisplay = 1, kAbout = 2, kFirstVideoItem = 256, kVideoItemCount = 10;
-constexpr int32_t kWindowed = 257, kSixteenBit = 259, k640x480 = 262;
 constexpr int kModes = 7;
 constexpr size_t kMaxMachines = 4;
 constexpr DWORD kStuckLimitMs = 60000;    // a thread that makes no progress for this long is deadlocked
@@ -152,6 +151,24 @@ private:
 
 // A machine with host callbacks of its own, so that deleting it frees
 // everything the host side kept for it.
+// The machine's commands and Video items, found by label as the player finds them.
+struct SoakMenu {
+    explicit SoakMenu(const host::MachineLibrary& library)
+        : entries(host::MenuEntries(library.Description())), video(host::AskSubMenu(library, "Video")) {}
+    int32_t Command(const char* label) const {
+        const host::MenuEntry* entry = host::FindEntry(entries, label);
+        return entry ? entry->command : -1;
+    }
+    int32_t Item(const char* choice) const {
+        const host::SubMenuItem* item = host::FindItem(video, choice);
+        return item ? item->command : -1;
+    }
+    int VideoItemCount() const { return static_cast<int>(video.size()); }
+
+    std::vector<host::MenuEntry> entries;
+    std::vector<host::SubMenuItem> video;
+};
+
 struct SoakMachine {
     explicit SoakMachine(const host::MachineLibrary& library) : machine(library, callbacks) {}
     host::HostCallbacks callbacks;
@@ -162,6 +179,9 @@ class Soak {
 public:
     Soak(const host::MachineLibrary& library, const SoakSettings& settings)
         : library_(library),
+          menu_(library),
+          display_(menu_.Command("Display")),
+          about_(menu_.Command("About")),
           settings_(settings),
           random_(settings.seed),
           ticks_(library.Description(), settings.seed + 1),
@@ -199,6 +219,8 @@ private:
     void Play();
 
     const host::MachineLibrary& library_;
+    const SoakMenu menu_;
+    const int32_t display_, about_;
     const SoakSettings settings_;
     std::mt19937 random_;  // UI thread only
     BitmapCopy bitmaps_;
@@ -364,7 +386,7 @@ void Soak::DeleteMachine() {
 }
 
 int32_t Soak::UnknownNumber() {
-    const int32_t numbers[] = {0, 3, 255, kFirstVideoItem + kVideoItemCount, -1, INT_MAX, INT_MIN};
+    const int32_t numbers[] = {0, 3, 255, host::kFirstSubMenuCommand + menu_.VideoItemCount(), -1, INT_MAX, INT_MIN};
     return Uniform(0, 1) ? numbers[Uniform(0, 6)] : static_cast<int32_t>(random_());
 }
 
@@ -380,14 +402,16 @@ void Soak::DoAction(Action action) {
         case kShowDisplay:
         case kShowAbout:  // returns when the box user has closed the box
             lastShown_ = target;
-            target->machine.Command(action == kShowDisplay ? kDisplay : kAbout);
+            target->machine.Command(action == kShowDisplay ? display_ : about_);
             break;
-        case kVideoItem: target->machine.Command(kFirstVideoItem + Uniform(0, kVideoItemCount - 1)); break;
+        case kVideoItem:
+            target->machine.Command(menu_.video[Uniform(0, menu_.VideoItemCount() - 1)].command);
+            break;
         case kUnknownCommand: target->machine.Command(UnknownNumber()); break;
         case kSubMenu: {
             const int32_t number = Uniform(0, 1) ? 0 : UnknownNumber();
             const size_t items = target->machine.SubMenu(number).size();
-            if (items != (number == 0 ? 10u : 0u))
+            if (items != (number == 0 ? menu_.video.size() : 0u))
                 failures.push_back("GetSubMenu(" + std::to_string(number) + ") wrote " + std::to_string(items) +
                                    " items");
             break;
@@ -431,9 +455,9 @@ void Soak::SettleToMeasuringWindow() {
     while (machines_.size() < kMaxMachines) CreateMachine();
     if (HWND window = DisplayWindow(); window && !IsMeasuringWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
     host::HostedMachine& machine = machines_.front()->machine;
-    for (int32_t item : {kWindowed, k640x480, kSixteenBit}) machine.Command(item);
+    for (const char* item : {"windowed", "640x480", "16"}) machine.Command(menu_.Item(item));
     lastShown_ = machines_.front().get();
-    machine.Command(kDisplay);
+    machine.Command(display_);
     const long frames = soak::SwapBuffersCalls();
     PumpUntil([&] { return DisplayWindow() && soak::SwapBuffersCalls() >= frames + 10; }, kSettleLimitMs,
               "the display did not open and draw when settling");
@@ -463,6 +487,10 @@ void Soak::CloseEverything() {
 }
 
 void Soak::Run() {
+    if (display_ < 0 || about_ < 0 || menu_.video.empty()) {
+        failures.push_back("the machine's menu has no Display, About or Video items");
+        return;
+    }
     if (settings_.logPath) log_ = std::fopen(settings_.logPath, "w");
     Progress("soak: seed %u, %.0f s (GLINTWHEEL_SOAK_SEED=%u repeats the choices)\n", settings_.seed,
              settings_.seconds, settings_.seed);

@@ -66,4 +66,15 @@ std::string ShortChoice(const std::string& label) {
     return choice;
 }
 
+std::vector<SubMenuItem> AskSubMenu(const MachineLibrary& library, const std::string& label) {
+    std::vector<MenuEntry> entries = MenuEntries(library.Description());
+    const MenuEntry* entry = FindEntry(entries, label);
+    if (!entry || entry->subMenu < 0) return {};
+    HostCallbacks callbacks;
+    HostedMachine asked(library, callbacks);
+    if (!asked.Created()) return {};
+    asked.Init();
+    return ReadSubMenu(asked.SubMenu(entry->subMenu));
+}
+
 }  // namespace host

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "player/host/HostAbi.h"
+#include "player/host/MachineHost.h"
 
 namespace host {
 
@@ -49,5 +49,10 @@ const SubMenuItem* FindItem(const std::vector<SubMenuItem>& items, const std::st
 // The short choice of a label as a message offers it: in lower case, up to
 // a hyphen ("16" for "16-bit", "display" for "Display").
 std::string ShortChoice(const std::string& label);
+
+// The items of the submenu labelled `label` ("Video"), as a machine made for
+// the asking writes them: made, initialised, asked and deleted on the calling
+// thread, the UI thread. Empty if the command list has no such submenu.
+std::vector<SubMenuItem> AskSubMenu(const MachineLibrary& library, const std::string& label);
 
 }  // namespace host
