@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "player/host/MachineHost.h"
+#include "player/song/Tempo.h"
 
 namespace player {
 
@@ -35,9 +36,8 @@ struct Options {
     int videoHeight = 480;
     bool videoFullscreen = false;  // a --video fullscreen not undone by a later windowed
     bool exitWithDisplay = false;
-    // The host's default tick at 126 beats a minute and 4 ticks a beat; a
-    // song brings its own tempo.
-    int tickMs = 119;
+    // The host's default tick (kHostDefaultTempo's, 119 ms); a song brings its own tempo.
+    int tickMs = static_cast<int>(TickSeconds(kHostDefaultTempo) * 1000 + 0.5);
     std::string songPath;  // empty: ticks carry no values
     // Of a song saved by the host: the instance of the machine to play (empty:
     // the first), whether to list the song and end, where to convert it to.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/FramePeriod.h"
 #include "player/Options.h"
 #include "player/host/MachineHost.h"
 
@@ -139,6 +140,24 @@ TEST(OptionsTest, TheHelpListsEachOptionOnce) {
 
 // Every --video value --help names is an item of the machine's Video submenu,
 // and what the menu does not hold is refused.
+// Without a song the ticks come at the host's default tempo, and --help says so.
+TEST(OptionsTest, TheDefaultTickIsTheHostsDefaultTempos) {
+    const player::Options options;
+    EXPECT_EQ(options.tickMs, 119);
+    const std::string said = "(default " + std::to_string(options.tickMs) + ")";
+    EXPECT_NE(player::UsageText().find(said), std::string::npos) << said;
+    EXPECT_EQ(player::NearestTempo(options.tickMs / 1000.0), player::kHostDefaultTempo);
+}
+
+// --help's render lines name the display's frame period and rate.
+TEST(OptionsTest, TheHelpSaysTheFramePeriod) {
+    const std::string usage = player::UsageText();
+    for (const std::string& said : {"K x " + std::to_string(kFramePeriodMs) + " ms (" +
+                                        std::to_string(kFramesPerSecond) + " frames a second",
+                                    "-framerate " + std::to_string(kFramesPerSecond) + " "})
+        EXPECT_NE(usage.find(said), std::string::npos) << said << "\n" << usage;
+}
+
 TEST(OptionsTest, StartChoicesAreTheMachinesMenuItems) {
     host::MachineLibrary library;
     std::string error;
