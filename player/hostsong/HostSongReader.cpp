@@ -280,7 +280,8 @@ private:
             machine.trackParameters = layout.tracks;
             for (const Parameter& parameter : machine.globals) {
                 std::string value = "the saved " + Quoted(parameter.name) + " of " + what;
-                machine.savedGlobals.push_back(static_cast<int32_t>(mach.Value(host::ValueBytes(parameter.type), value)));
+                machine.savedGlobals.push_back(
+                    static_cast<int32_t>(mach.Value(host::ValueBytes(parameter.type), value)));
             }
             uint32_t tracks = mach.Word("the track count of " + what);
             size_t trackBytes = RowBytes(machine.trackParameters);

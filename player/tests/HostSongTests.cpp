@@ -334,9 +334,10 @@ TEST(HostSongPart, FollowsTheMastersTempoOverTheTempoRange) {
     additions.instances = {Instance("Glint")};
     additions.instances[0].tracks = {{{0, 0x10}}};
     additions.masterPatterns = {{"edges",
-                                 {MasterRow(kMaxBeatsPerMinute, kMaxTicksPerBeat), MasterRow(kMaxBeatsPerMinute + 1, -1),
-                                  MasterRow(kMinBeatsPerMinute, kMinTicksPerBeat), MasterRow(kMinBeatsPerMinute - 1, -1),
-                                  MasterRow(-1, kMaxTicksPerBeat + 1)}}};
+                                 {MasterRow(kMaxBeatsPerMinute, kMaxTicksPerBeat),
+                                  MasterRow(kMaxBeatsPerMinute + 1, -1),
+                                  MasterRow(kMinBeatsPerMinute, kMinTicksPerBeat),
+                                  MasterRow(kMinBeatsPerMinute - 1, -1), MasterRow(-1, kMaxTicksPerBeat + 1)}}};
     additions.masterTracks = {{{4, 0x10}}};
     HostSong song = ReadGood(AddToSong(RealSong("buzz2.bmx"), additions, OwnLayout()));
     ReadResult<Song> part = Part(song, "");
