@@ -23,13 +23,17 @@ public:
 private:
     float Median() const;
 
-    std::vector<float> lastLog_;  // the hop before's log magnitudes
+    std::vector<float> logs_[2];  // the two hops before's log magnitudes, hop n at n % 2
+    std::vector<float> log_;      // this hop's
+    size_t next_ = 0;
     std::vector<float> recent_;   // the recent hops' flux, a ring
     size_t recentNext_ = 0;
     size_t recentCount_ = 0;
     mutable std::vector<float> sorted_;
     float peak_ = 0;  // the largest magnitude lately: the floor of the logs follows it
     float peakFall_;
+    float trail_ = 0;  // the last rise, fading
+    float trailFall_;
     size_t gapHops_;
     size_t sinceHit_;
     bool armed_ = true;  // the flux went below the threshold since the last hit

@@ -54,7 +54,7 @@ public:
                 if (size > left) {
                     // A stream's unknown size, or a file cut short: the samples there are.
                     if (size != 0xFFFFFFFF)
-                        read_.notes.push_back(name_ + ": the file ends inside its samples: " + std::to_string(left) +
+                        notes_.push_back(name_ + ": the file ends inside its samples: " + std::to_string(left) +
                                               " of " + std::to_string(size) + " bytes are there");
                     size = left;
                 }
@@ -64,7 +64,7 @@ public:
                                     " bytes runs past the end of the file");
             } else if (std::memcmp(id, "fmt ", 4) == 0) {
                 if (haveFormat) return Fail(at, "a second \"fmt \" chunk");
-                if (!ReadFormat(body, static_cast<size_t>(size))) return std::move(read_);
+                if (!ReadFormat(body, static_cast<size_t>(size))) return Failure();
                 haveFormat = true;
             }
             at = body + static_cast<size_t>(size) + (size & 1);  // chunks are padded to an even length
@@ -118,9 +118,9 @@ private:
             return Fail(at, "the sound is " + std::to_string(samples / format_.channels / format_.sampleRate / 60) +
                                 " minutes long: at most " + std::to_string(kMostSamples >> 20) +
                                 "M samples are read (about 25 minutes of stereo at 44.1 kHz)");
-        if (bytes % format_.blockAlign != 0 && read_.notes.empty())
-            read_.notes.push_back(name_ + ": the samples end inside a frame; its bytes are left out");
-        Sound& sound = read_.sound;
+        if (bytes % format_.blockAlign != 0 && notes_.empty())
+            notes_.push_back(name_ + ": the samples end inside a frame; its bytes are left out");
+        Sound sound;
         sound.sampleRate = format_.sampleRate;
         sound.channels = format_.channels;
         try {
@@ -131,7 +131,7 @@ private:
         const uint8_t* in = bytes_.data() + at;
         float* out = sound.samples.data();
         for (size_t i = 0; i < sound.samples.size(); ++i) out[i] = Sample(in + i * (format_.bits / 8));
-        return std::move(read_);
+        return WavRead::Read(std::move(sound), std::move(notes_));
     }
 
     float Sample(const uint8_t* at) const {
@@ -145,8 +145,8 @@ private:
         if (format_.tag == kPcm) return static_cast<float>(static_cast<int32_t>(Dword(at)) / 2147483648.0);
         float value;
         std::memcpy(&value, at, sizeof value);
-        // A NaN or an infinity would poison every sum after it.
-        return std::isfinite(value) ? std::fmax(-1.0f, std::fmin(1.0f, value)) : 0.0f;
+        // A NaN would poison every sum after it.
+        return std::isnan(value) ? 0.0f : std::fmax(-1.0f, std::fmin(1.0f, value));
     }
 
     static std::string Printable(const char* id) {
@@ -164,21 +164,22 @@ private:
         return text;
     }
 
+    // Keeps the error for Failure(); false, for `return Failed(...)` out of a check.
     bool Failed(size_t at, const std::string& what) {
-        read_.error = name_ + ": byte " + std::to_string(at) + ": " + what;
+        error_ = {name_ + ": byte " + std::to_string(at), what};
         return false;
     }
+    WavRead Failure() { return WavRead::Failed(std::move(error_)); }
     WavRead Fail(size_t at, const std::string& what) {
         Failed(at, what);
-        read_.sound = Sound();
-        read_.notes.clear();
-        return std::move(read_);
+        return Failure();
     }
 
     const std::vector<uint8_t>& bytes_;
     const std::string& name_;
     Format format_;
-    WavRead read_;
+    std::vector<std::string> notes_;
+    ReadError error_;
 };
 
 }  // namespace
@@ -187,11 +188,7 @@ WavRead ReadWav(const std::vector<uint8_t>& bytes, const std::string& name) { re
 
 WavRead LoadWav(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    WavRead read;
-    if (!file) {
-        read.error = path + ": cannot open the sound file";
-        return read;
-    }
+    if (!file) return WavRead::Failed({path, "cannot open the sound file"});
     file.seekg(0, std::ios::end);
     std::streamoff size = file.tellg();
     file.seekg(0);
@@ -200,13 +197,10 @@ WavRead LoadWav(const std::string& path) {
         if (static_cast<uint64_t>(size) > SIZE_MAX / 2) throw std::bad_alloc();
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
-        read.error = path + ": the sound file is too big to read into memory";
-        return read;
+        return WavRead::Failed({path, "the sound file is too big to read into memory"});
     }
-    if (size < 0 || !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        read.error = path + ": cannot read the sound file";
-        return read;
-    }
+    if (size < 0 || !file.read(reinterpret_cast<char*>(bytes.data()), size))
+        return WavRead::Failed({path, "cannot read the sound file"});
     return ReadWav(bytes, path);
 }
 

@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "player/report/ReadResult.h"
 #include "player/sound/Sound.h"
 
 namespace player::sound {
 
-struct WavRead {
-    Sound sound;
-    std::vector<std::string> notes;  // what was read in spite of a fault
-    std::string error;               // "NAME: byte N: what is wrong"; empty when read
-    bool Ok() const { return error.empty(); }
-};
+// The sound, or the error that stopped the reading, where "NAME: byte N";
+// notes say what was read in spite of a fault.
+using WavRead = ReadResult<Sound>;
 
 // The WAV in `bytes`; `name` only names it in the error and the notes.
 WavRead ReadWav(const std::vector<uint8_t>& bytes, const std::string& name);
