@@ -1,7 +1,7 @@
 // glintwheel-host: loads a machine library and plays the host's role for it.
 // main reads the command line, loads the machine and the song, and picks the
 // run the options ask for (player/run/): list a host song, convert a song,
-// render it, or play it in the player's window.
+// bake it against a sound, render it, or play it in the player's window.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -52,8 +52,13 @@ ExitCode Run(const std::vector<std::string>& arguments) {
     if (!options.songPath.empty()) song = player::SongToPlay(options, description);
     if (!song) return ExitCode::BrokenSong;
     if (!options.convertPath.empty()) return player::RunConvert(options, description, *song);
-    if (!options.renderTarget.empty()) return player::RunRender(options, library, *song, firstValues);
-    return player::RunPlay(options, library, *song, firstValues);
+    // Bad rules are refused before the sound is read, a sound that cannot be read before anything plays.
+    player::SoundReaction listening;
+    if (ExitCode loaded = player::LoadSoundReaction(options, description, listening); loaded != ExitCode::Done)
+        return loaded;
+    if (!options.bakePath.empty()) return player::RunBake(options, description, *song, firstValues, listening);
+    if (!options.renderTarget.empty()) return player::RunRender(options, library, *song, firstValues, listening);
+    return player::RunPlay(options, library, *song, firstValues, listening);
 }
 
 }  // namespace

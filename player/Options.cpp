@@ -181,7 +181,8 @@ const OptionSpec kOptions[] = {
      }},
     {"--audio", "WAV",
      "play the WAV file on the sound device; the ticks follow its play position,\n"
-     "so the picture keeps with the sound (without a device: in silence, timed alike)",
+     "so the picture keeps with the sound (without a device: in silence, timed alike);\n"
+     "read and analysed for the --react rules before anything plays",
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.audioPath = value;
          return true;
@@ -219,6 +220,30 @@ const OptionSpec kOptions[] = {
              return false;
          }
          options.renderYuv420 = value == "yuv420p";
+         return true;
+     }},
+    {"--react", "RULE",
+     "make a parameter follow the --audio sound: PARAM=FEATURE[:LOW-HIGH], values\n"
+     "in hexadecimal, the parameter's range if left out; FEATURE is level, bass,\n"
+     "mid or treble (0 to 1 mapped onto LOW-HIGH), onset (a hit) or beat (the\n"
+     "pulse): a trigger fires on it, Mode steps to the next scene of the range,\n"
+     "another parameter is HIGH on its tick. E.g. Red=level:00-FE, Trigger1=onset,\n"
+     "Mode=beat:01-06. Repeat for more parameters",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.reactRules.push_back(value);
+         return true;
+     }},
+    {"--react-file", "FILE", "rules as --react takes them, one a line, # starts a comment",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.reactFiles.push_back(value);
+         return true;
+     }},
+    {"--bake", "OUT.song",
+     "write the song with the rules' values in its cells, one row a tick up to\n"
+     "the sound's end (the song repeating as it plays), then end; without a\n"
+     "--song, a tick every --tick-ms with only the reacting cells set",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.bakePath = value;
          return true;
      }},
     {"--help", nullptr, "show this text",
@@ -278,6 +303,21 @@ std::string KnownChoices(const StartChoice& choice, const std::vector<host::Menu
     return Listed(names);
 }
 
+// The rules and the bake follow a sound; the bake ends the run by itself.
+bool CheckSoundOptions(const Options& options, std::string& error) {
+    bool reacting = !options.reactRules.empty() || !options.reactFiles.empty();
+    if ((reacting || !options.bakePath.empty()) && options.audioPath.empty()) {
+        error = std::string(reacting ? "--react and --react-file need" : "--bake needs") +
+                " an --audio: the rules follow its sound";
+    } else if (!options.bakePath.empty() && !reacting) {
+        error = "--bake needs a --react or --react-file: it writes the rules' values";
+    } else if (!options.bakePath.empty() &&
+               (options.listSong || !options.convertPath.empty() || !options.renderTarget.empty())) {
+        error = "--bake ends the run by itself: --list, --convert and --render cannot be used with it";
+    }
+    return error.empty();
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
@@ -323,6 +363,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         error = "--contact-sheet needs a --song: the sheet shows one frame of each of its scenes";
         return false;
     }
+    if (!CheckSoundOptions(options, error)) return false;
     return CheckRenderOptions(options, error);
 }
 
@@ -356,10 +397,10 @@ std::string UsageText() {
         "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
         "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
         "                       [--frames N] [--capture DIR [--capture-every K]]\n"
-        "                       [--contact-sheet FILE] [--stats] [--record FILE [--overwrite]] [--audio WAV]\n"
-        "                       [--tick-log FILE] [--help]\n"
+        "                       [--contact-sheet FILE] [--stats] [--record FILE [--overwrite]] [--help]\n"
+        "                       [--tick-log FILE] [--audio WAV [--react RULE]... [--react-file FILE]... [--bake OUT.song]]\n"
         "       glintwheel-host --song FILE --render DIR|- [--render-pixels FORMAT] [--seconds N] [--max-seconds N]\n"
-        "                       [--video WxH] [--stats]\n"
+        "                       [--video WxH] [--stats] [--audio WAV [--react RULE]... [--react-file FILE]...]\n"
         "\n";
     // Each option's name and placeholder, then its help lines from column 24.
     const std::string indent(24, ' ');

@@ -53,12 +53,19 @@ struct Options {
     bool showStats = false;
     std::string recordPath;  // empty: nothing recorded from the start
     bool overwrite = false;  // the recording may replace an existing file
-    // A WAV file played on the sound device, whose play position times the ticks; empty: none.
+    // A WAV file played on the sound device, whose play position times the
+    // ticks, and that the --react rules follow; empty: none.
     std::string audioPath;
     std::string tickLogPath;  // empty: no log of the ticks' moments
     // Render the song's frames in song time: "-" as raw BGRA on stdout,
     // otherwise a folder of PNG files. Empty: play in real time.
     std::string renderTarget;
+    // The rules that make parameters follow the --audio sound (--react, then
+    // the lines of each --react-file), and where to bake the song with the
+    // rules' values in its cells.
+    std::vector<std::string> reactRules;
+    std::vector<std::string> reactFiles;
+    std::string bakePath;  // empty: nothing baked
     double renderSeconds = 0;     // the render's length; 0: the song's own
     double renderMaxSeconds = 0;  // the longest render; 0: no limit
     bool renderYuv420 = false;    // "-" writes I420 (yuv420p) instead of BGRA

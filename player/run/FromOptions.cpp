@@ -4,7 +4,6 @@
 
 #include "player/hostsong/SongFile.h"
 #include "player/report/Report.h"
-#include "player/sound/WavReader.h"
 
 namespace player {
 
@@ -15,20 +14,6 @@ std::optional<Song> SongToPlay(const Options& options, const host::MachineDescri
     if (!load.Ok() || options.sceneSeconds == 0) return std::move(load.value);
     double rowsPerScene = options.sceneSeconds / TickSeconds(load.value->tempo);
     return SceneTour(*load.value, static_cast<size_t>(rowsPerScene + 0.5));
-}
-
-std::optional<sound::Sound> SoundToPlay(const Options& options) {
-    sound::WavRead read = sound::LoadWav(options.audioPath);
-    for (const std::string& note : read.notes) ReportNote(note);
-    if (!read.Ok()) {
-        Report(read.error);
-        return std::nullopt;
-    }
-    if (read.sound.Frames() == 0) {
-        Report(options.audioPath + ": the file holds no sound");
-        return std::nullopt;
-    }
-    return std::move(read.sound);
 }
 
 FrameWatchSettings FrameWatchSettingsFor(const Options& options, const Song& song) {

@@ -9,17 +9,12 @@
 #include "player/host/HostAbi.h"
 #include "player/render/Renderer.h"
 #include "player/song/Song.h"
-#include "player/sound/Sound.h"
 
 namespace player {
 
 // The song that --song names, cut down to a tour of its scenes with
 // --scene-seconds; its notes and errors reported. None if it is broken.
 std::optional<Song> SongToPlay(const Options& options, const host::MachineDescription& description);
-
-// The WAV that --audio names, its notes reported; none, reported, if it
-// cannot be read or holds no sound.
-std::optional<sound::Sound> SoundToPlay(const Options& options);
 
 // What a play's frames are for: a limit, captured frames, the contact sheet
 // of `song`, and the progress when any of them or --stats is asked for.

@@ -76,32 +76,33 @@ private:
 }  // namespace
 
 ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, const Song& song,
-                 const std::vector<ParameterValue>& firstValues) {
+                 const std::vector<ParameterValue>& firstValues, SoundReaction& listening) {
     std::string error;
     if (!options.captureDir.empty() && !MakeFolder(options.captureDir, error)) return Fail(error);
-    // The sound and the tick log are refused before anything plays.
-    std::optional<sound::Sound> sound;
-    if (!options.audioPath.empty() && !(sound = SoundToPlay(options))) return ExitCode::Failure;
+    // The sound was read and analysed before anything played; the tick log is refused before too.
+    const std::optional<sound::Sound>& sound = listening.sound;
     TickLog tickLog;
     if (!options.tickLogPath.empty() && !tickLog.Open(options.tickLogPath, error)) return Fail(error);
     // The song row last played and the ticks so far: written by the tick
     // thread, read by the UI thread's frames and the window's status bar.
     std::atomic<size_t> rowPlayed{0};
     std::atomic<uint64_t> ticksPlayed{0};
-    Session session(library, options);
+    Session session(library, options, listening.reaction);
     NowPlaying playing;
     playing.song = song.rows.empty() ? nullptr : &song;
     playing.songFile = options.songPath;
     playing.instance = song.instance.empty() ? library.Description().name : song.instance;
     playing.tickSeconds = options.tickMs / 1000.0;
     session.Window().ShowPlaying(playing, [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
-    // With a sound the panel shows its features tick by tick, as the ticks read them.
-    std::optional<sound::SoundAnalysis> analysis;
+    // With a sound the panel shows its features tick by tick, as the ticks
+    // read them, and marks the rows that react with their rules.
+    const std::optional<sound::SoundAnalysis>& analysis = listening.analysis;
     FeatureFeed features;
     double lastDue = -1;  // tick thread: the tick before's moment
     if (sound) {
-        analysis.emplace(*sound);
-        session.Window().Panel().ListenTo(features, {});
+        std::vector<ReactingRow> reacting;
+        for (const react::ReactRule& rule : listening.reaction.Rules()) reacting.push_back({rule.parameter, rule.text});
+        session.Window().Panel().ListenTo(features, reacting);
     }
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
@@ -109,13 +110,13 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     Stopwatch clock;
     std::optional<PlayingSound> playingSound;
     std::function<double()> songTime = [&] { return playingSound ? playingSound->Seconds() : clock.Seconds(); };
-    auto playRow = [&](const SongRow& row, const Tempo& tempo, double due) {
+    auto playRow = [&](const SongRow& row, const Tempo& tempo, double tickSeconds, double due) {
         if (tickLog.IsOpen()) tickLog.Write(ticksPlayed, due, songTime());
         if (analysis) {
             features.Publish(analysis->Between(lastDue, due));
             lastDue = due;
         }
-        session.PlayRow(row, tempo);
+        session.PlayRow(row, tempo, tickSeconds);
         ++ticksPlayed;
     };
     // Following a sound, every tick keeps its moment in the sound.
@@ -126,14 +127,16 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
             song,
             [&](const SongRow& row) {
                 size_t number = songPlayer->NextRow();  // the row now playing
-                playRow(row, TempoAt(song, number), songPlayer->RowDue());
+                Tempo tempo = TempoAt(song, number);
+                playRow(row, tempo, TickSeconds(tempo), songPlayer->RowDue());
                 rowPlayed = number;
             },
             sound ? SongPlayer::Lateness::CatchUp : SongPlayer::Lateness::GoOnFromNow);
         advance = [&](double now) { return songPlayer->Advance(now); };
     } else {
         Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
-        advance = SteadyTicks([&, steady](double due) { playRow({}, steady, due); }, options.tickMs / 1000.0,
+        double tickSeconds = options.tickMs / 1000.0;
+        advance = SteadyTicks([&, steady, tickSeconds](double due) { playRow({}, steady, tickSeconds, due); }, tickSeconds,
                               sound.has_value());
     }
     if (sound) advance = StartingAtZero(std::move(advance));

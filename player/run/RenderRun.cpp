@@ -9,15 +9,18 @@
 namespace player {
 
 ExitCode RunRender(const Options& options, const host::MachineLibrary& library, const Song& song,
-                   const std::vector<ParameterValue>& firstValues) {
+                   const std::vector<ParameterValue>& firstValues, SoundReaction& listening) {
     std::string error;
     if (options.renderTarget != "-" && !MakeFolder(options.renderTarget, error)) return Fail(error);
-    Session session(library, options);
+    Session session(library, options, listening.reaction);
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
     if (song.rows.empty()) return Fail(options.songPath + ": the song has no rows to render", ExitCode::BrokenSong);
     // Song time instead of a tick thread: the render plays the ticks due by each frame.
     std::optional<SongPlayer> songPlayer;
-    songPlayer.emplace(song, [&](const SongRow& row) { session.PlayRow(row, TempoAt(song, songPlayer->NextRow())); });
+    songPlayer.emplace(song, [&](const SongRow& row) {
+        Tempo tempo = TempoAt(song, songPlayer->NextRow());
+        session.PlayRow(row, tempo, TickSeconds(tempo));
+    });
     SongClock clock(*songPlayer);
     session.IssueStartCommands();
     const host::MenuEntry* display = host::FindEntry(host::MenuEntries(library.Description()), "Display");

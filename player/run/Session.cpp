@@ -14,8 +14,9 @@ std::string TakeSource(const host::MachineDescription& description, const Option
 
 }  // namespace
 
-Session::Session(const host::MachineLibrary& library, const Options& options)
+Session::Session(const host::MachineLibrary& library, const Options& options, react::Reaction& reaction)
     : options_(options),
+      reaction_(reaction),
       machine_(library, callbacks_),
       performance_(PanelRowsOf(library.Description())),
       take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), performance_),
@@ -37,8 +38,8 @@ ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     return ExitCode::Done;
 }
 
-void Session::PlayRow(const SongRow& songRow, const Tempo& tempo) {
-    SongRow row = performance_.NextTick(songRow);
+void Session::PlayRow(const SongRow& songRow, const Tempo& tempo, double tickSeconds) {
+    SongRow row = performance_.NextTick(reaction_.React(songRow, tickSeconds));
     WriteRow(machine_, row);
     take_.Write(row, tempo);
     Stopwatch tick;

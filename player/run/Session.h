@@ -12,6 +12,7 @@
 #include "player/host/MachineHost.h"
 #include "player/panel/Performance.h"
 #include "player/panel/Recording.h"
+#include "player/react/Reaction.h"
 #include "player/report/Report.h"
 #include "player/stats/TimingStats.h"
 
@@ -19,17 +20,18 @@ namespace player {
 
 class Session {
 public:
-    // `library` and `options` must outlive the session.
-    Session(const host::MachineLibrary& library, const Options& options);
+    // `library`, `options` and `reaction` must outlive the session.
+    Session(const host::MachineLibrary& library, const Options& options, react::Reaction& reaction);
 
     // Starts the --record take, initialises the machine, delivers
     // `firstValues` on the first tick and opens the window. Anything but
     // Done has been reported.
     ExitCode Open(const std::vector<ParameterValue>& firstValues);
 
-    // Tick thread: writes the row's values with the changes by hand over
-    // them, records them, and ticks the machine, timed.
-    void PlayRow(const SongRow& songRow, const Tempo& tempo);
+    // Tick thread: writes the row's values with the sound's reaction and
+    // the changes by hand over them, records them, and ticks the machine,
+    // timed. The tick lasts `tickSeconds`, the reaction's clock.
+    void PlayRow(const SongRow& songRow, const Tempo& tempo, double tickSeconds);
 
     // The --video and --command commands, in their order; then the window
     // goes beside the display size they chose.
@@ -43,6 +45,7 @@ public:
 
 private:
     const Options& options_;
+    react::Reaction& reaction_;  // tick thread only
     host::HostCallbacks callbacks_;
     host::HostedMachine machine_;
     Performance performance_;

@@ -24,9 +24,9 @@ constexpr double kAttackSeconds = 0.01, kReleaseSeconds = 0.25;
 // The adaptive gain: each level is divided by its loudest lately, which
 // follows a rise at once and falls by e in this time.
 constexpr double kGainFallSeconds = 10;
-// A band's gain never lifts it above this much below the whole signal's
-// loudest, so a band the sound hardly has stays low.
-constexpr double kBandFloor = 0.03;  // -30 dB
+// A band's gain lifts it at most this much below the whole signal's
+// loudest, so a band the sound hardly has (or only leaks into) stays low.
+constexpr double kBandFloor = 0.1;  // -20 dB
 constexpr double kQuietest = 1e-4;   // -80 dB of full scale: quieter is silence
 
 // The window's length in samples: the power of two nearest kWindowSeconds.

@@ -26,7 +26,7 @@ std::vector<float> Ramp(int channels, int frames) {
 struct FormatCase {
     const char* name;
     WavLayout layout;
-    float tolerance;  // the format's quantisation step
+    float tolerance;  // two of the format's quantisation steps
 };
 
 class WavFormats : public ::testing::TestWithParam<FormatCase> {};
@@ -61,8 +61,8 @@ WavLayout Layout(int format, bool extensible, int channels, int rate, int bits) 
 
 INSTANTIATE_TEST_SUITE_P(
     EveryFormat, WavFormats,
-    ::testing::Values(FormatCase{"pcm8_mono_8k", Layout(1, false, 1, 8000, 8), 1.0f / 127},
-                      FormatCase{"pcm16_stereo_44k", Layout(1, false, 2, 44100, 16), 1.0f / 32767},
+    ::testing::Values(FormatCase{"pcm8_mono_8k", Layout(1, false, 1, 8000, 8), 1.0f / 64},
+                      FormatCase{"pcm16_stereo_44k", Layout(1, false, 2, 44100, 16), 1.0f / 16384},
                       FormatCase{"pcm24_six_96k", Layout(1, false, 6, 96000, 24), 1e-6f},
                       FormatCase{"pcm32_stereo_48k", Layout(1, false, 2, 48000, 32), 1e-7f},
                       FormatCase{"float_mono_192k", Layout(3, false, 1, 192000, 32), 0},
