@@ -3,7 +3,8 @@
 # time, with a sound file's sound (any form ffmpeg reads) if given. Installs
 # what is missing and builds first; the player draws in a headless X server
 # of its own.
-# Usage: scripts/render.sh SONG OUT [--audio SOUND] [--video WxH] [--seconds N] [--machine NAME]
+# Usage: scripts/render.sh SONG OUT [--audio SOUND [--react RULE]... [--react-file FILE]...] [--video WxH]
+#                          [--seconds N] [--machine NAME]
 #   (scripts/render.sh --help describes each; the render is scripts/lib/render-song.sh)
 # Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song.
 set -euo pipefail

@@ -14,7 +14,8 @@
 set -uo pipefail
 repository=$(cd "$(dirname "$0")/../.." && pwd)
 
-usage="usage: render.sh SONG OUT [--audio SOUND] [--video WxH] [--seconds N] [--machine NAME]
+usage="usage: render.sh SONG OUT [--audio SOUND [--react RULE]... [--react-file FILE]...] [--video WxH]
+                 [--seconds N] [--machine NAME]
 
 Renders SONG into the video OUT, 50 frames a second, frame by frame in song time.
   SONG            a song in the player's format, or one saved by the host (.bmx, .bmw)
@@ -23,6 +24,9 @@ Renders SONG into the video OUT, 50 frames a second, frame by frame in song time
   --audio SOUND   the video's sound, a file of any form ffmpeg reads (WAV, MP3, FLAC, Ogg,
                   tracker modules, ...); without --seconds the video lasts the shorter of
                   the song and the sound
+  --react RULE    a parameter follows the sound (the player's --react): PARAM=FEATURE[:LOW-HIGH],
+                  e.g. Red=level:00-FE, Trigger1=onset, Mode=beat:01-06; repeat for more
+  --react-file F  rules as --react takes them, one a line, # starts a comment
   --video WxH     the video's size: 640x480 (default), 800x600, 1024x768 or 1280x1024
   --seconds N     the video's length in seconds (default: the song's rows once)
   --machine NAME  of a song saved by the host, the Glintwheel whose part to render
@@ -32,6 +36,10 @@ Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song."
 bad_usage() { printf 'render: %s (render.sh --help shows the usage)\n' "$1" >&2; exit 2; }
 fail() { printf 'render: %s\n' "$1" >&2; exit 1; }
 
+# The player runs in the installed tree, where the machine finds its bitmaps,
+# and takes the user's paths in their own form: Wine reads /a/b as Z:\a\b.
+from_here() { if [[ $1 == /* ]]; then printf '%s' "$1"; else printf '%s/%s' "$PWD" "$1"; fi; }
+
 build_dir= dist=
 if [ "${1:-}" = --build ]; then build_dir=${2:?BUILD_DIR}; shift 2; else dist=${1:?DIST_DIR}; shift; fi
 # The player's own options go to it as given; the size is the last --video that names one.
@@ -39,13 +47,14 @@ song= out= audio= seconds= video_size=640x480 player_options=()
 while [ $# -gt 0 ]; do
   case $1 in
     -h|--help) echo "$usage"; exit 0 ;;
-    --audio|--video|--seconds|--machine)
+    --audio|--video|--seconds|--machine|--react|--react-file)
       [ $# -ge 2 ] || bad_usage "$1 needs a value"
       case $1 in
         --audio) audio=$2 ;;
         --seconds) seconds=$2; player_options+=("$1" "$2") ;;
         --video) [[ $2 =~ ^[0-9]+x[0-9]+$ ]] && video_size=$2; player_options+=("$1" "$2") ;;
-        --machine) player_options+=("$1" "$2") ;;
+        --machine|--react) player_options+=("$1" "$2") ;;
+        --react-file) player_options+=("$1" "$(from_here "$2")") ;;
       esac
       shift 2 ;;
     -*) bad_usage "unknown option $1" ;;
@@ -118,9 +127,6 @@ if [ -n "$build_dir" ]; then
   dist=$(installed_tree "$build_dir")
 fi
 
-# The player runs in the installed tree, where the machine finds its bitmaps,
-# and takes the user's paths in their own form: Wine reads /a/b as Z:\a\b.
-from_here() { if [[ $1 == /* ]]; then printf '%s' "$1"; else printf '%s/%s' "$PWD" "$1"; fi; }
 length=()
 [ -z "$seconds" ] && [ -n "$audio_seconds" ] && length=(--max-seconds "$audio_seconds")
 player=(wine glintwheel-host.exe --song "$(from_here "$song")" "${player_options[@]}" "${length[@]}")

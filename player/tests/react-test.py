@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""The player following a sound as a user runs it: rules refused one line
+each, a sound it cannot read refused before anything plays, --bake with and
+without a song, the same values tick for tick in play, render and bake, and a
+video of scripts/lib/render-song.sh that reacts to its sound. Runs inside the
+test run's Wine session; writes only into a temporary folder in the build
+tree, removed at the end.
+
+Usage: react-test.py RENDER_SONG_SH DIST_DIR WORK_DIR"""
+
+import math
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+
+RENDER_SONG, DIST, WORK = sys.argv[1:4]
+del sys.argv[1:4]
+
+RULES = ["--react", "Red=level:00-FE", "--react", "Trigger1=onset", "--react", "Mode=beat:01-03",
+         "--react", "Param1=bass:0000-03E8"]
+# 30 ms ticks: Mode 01 with Green set, then a row with nothing.
+SONG = "tempo 250 8\n01 0100 .... .... .... .. .. .. .. . . . . 00 44 00\n.\n"
+
+folder = None
+
+
+def setUpModule():
+    global folder
+    folder = tempfile.mkdtemp(prefix="react-test-", dir=WORK)
+    with open(path("song.song"), "w") as song:
+        song.write(SONG)
+    write_drums(path("drums.wav"), 4)
+
+
+def tearDownModule():
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def path(name):
+    return os.path.join(folder, name)
+
+
+def windows(name):
+    return "Z:" + name
+
+
+def write_drums(name, seconds, rate=22050, quiet_until=0):
+    """Kicks at 120 beats a minute over a quiet hum; silence before `quiet_until`."""
+    noise = random.Random(7)
+    samples = []
+    for i in range(int(seconds * rate)):
+        t = i / rate
+        beat = t % 0.5
+        kick = math.sin(2 * math.pi * (50 * beat + 3 * (1 - math.exp(-beat / 0.03)))) * math.exp(-beat / 0.12)
+        value = 0 if t < quiet_until else 0.7 * kick + 0.05 * math.sin(2 * math.pi * 220 * t) + 0.01 * noise.uniform(-1, 1)
+        samples.append(int(30000 * max(-1.0, min(1.0, value))))
+    with wave.open(name, "wb") as sound:
+        sound.setnchannels(1)
+        sound.setsampwidth(2)
+        sound.setframerate(rate)
+        sound.writeframes(b"".join(struct.pack("<h", s) for s in samples))
+
+
+def run_player(*arguments, video_out=False):
+    """The player in the dist tree with stdout and stderr in files (a Wine
+    desktop process it starts would hold a pipe open); a render's raw frames
+    go nowhere. Returns the exit code, stdout and stderr."""
+    with tempfile.TemporaryFile(dir=folder) as stdout, tempfile.TemporaryFile(dir=folder) as stderr:
+        process = subprocess.run(["wine", "glintwheel-host.exe"] + list(arguments), cwd=DIST, timeout=300,
+                                 stdout=subprocess.DEVNULL if video_out else stdout, stderr=stderr)
+        stdout.seek(0)
+        stderr.seek(0)
+        return process.returncode, stdout.read().decode(), stderr.read().decode()
+
+
+def rows(song_path):
+    """A song file's rows, tempo lines with them."""
+    with open(song_path) as song:
+        return [line.rstrip("\n") for line in song if line.startswith("  ") or line.startswith("tempo")]
+
+
+class ReactTest(unittest.TestCase):
+    def test_bad_rules_are_refused_one_line_each_before_the_sound_is_read(self):
+        baked = path("never.song")
+        code, output, errors = run_player("--audio", windows(path("none.wav")), "--react", "Colour=level",
+                                          "--react", "Red=level:00-FF", "--react", "Trigger1=onset:0-1",
+                                          "--react", "Trigger2=bass", "--react", "Green=loud",
+                                          "--bake", windows(baked))
+        self.assertEqual(code, 2, errors)
+        self.assertEqual(errors.splitlines(), [
+            "glintwheel-host: --react Colour=level: the machine has no parameter Colour",
+            "glintwheel-host: --react Red=level:00-FF: the range 00-FF is outside Red's 00-FE",
+            "glintwheel-host: --react Trigger1=onset:0-1: a trigger takes no range: it fires on the tick of each onset",
+            "glintwheel-host: --react Trigger2=bass: a trigger fires on onset or beat, not on bass",
+            "glintwheel-host: --react Green=loud: unknown feature loud: level, bass, mid, treble, onset or beat",
+        ])
+        self.assertFalse(os.path.exists(baked))
+        code, output, errors = run_player("--react", "Red=level")
+        self.assertEqual(code, 2)
+        self.assertIn("--react and --react-file need an --audio", errors)
+
+    def test_a_sound_the_player_cannot_read_is_refused_before_anything_plays(self):
+        with open(path("drums.wav"), "rb") as sound:
+            whole = sound.read()
+        cases = [
+            # file name, bytes, message
+            ("text.wav", b"not a sound\n", "text.wav: byte 0: not a WAV file (no RIFF WAVE header)"),
+            ("header.wav", whole[:30], "header.wav: byte 12: chunk \"fmt \" of 16 bytes runs past the end of the file"),
+            ("none.wav", None, "none.wav: cannot open the sound file"),
+        ]
+        for name, content, message in cases:
+            with self.subTest(name=name):
+                if content is not None:
+                    with open(path(name), "wb") as sound:
+                        sound.write(content)
+                # With the display asked for: a refusal comes before any window.
+                code, output, errors = run_player("--audio", windows(path(name)), "--command", "display",
+                                                  "--exit-with-display", "--record", windows(path("take.song")))
+                self.assertEqual(code, 1, errors)
+                self.assertEqual(errors.strip(), windows(path(name)) + ": " + message.split(": ", 1)[1])
+                self.assertFalse(os.path.exists(path("take.song")))
+
+        # A file cut inside its samples plays what it has, with a note.
+        with open(path("cut.wav"), "wb") as sound:
+            sound.write(whole[:len(whole) // 2 + 1])
+        code, output, errors = run_player("--audio", windows(path("cut.wav")), *RULES, "--tick-ms", "100",
+                                          "--bake", windows(path("cut.song")))
+        self.assertEqual(code, 0, errors)
+        self.assertIn("note: %s: the file ends inside its samples: " % windows(path("cut.wav")), errors)
+        self.assertEqual(len([row for row in rows(path("cut.song")) if row.startswith("  ")]), 20)  # 2 s
+
+    def test_bake_without_a_song_ticks_every_tick_ms_with_only_the_reacting_cells(self):
+        baked = path("ticks.song")
+        code, output, errors = run_player("--audio", windows(path("drums.wav")), *RULES, "--tick-ms", "50",
+                                          "--bake", windows(baked))
+        self.assertEqual(code, 0, errors)
+        self.assertIn("wrote 80 rows to " + windows(baked), output)
+        baked_rows = rows(baked)
+        self.assertEqual(baked_rows[0], "tempo 300 4")  # the tempo nearest 50 ms ticks
+        cells = [row.split() for row in baked_rows[1:]]
+        self.assertEqual(len(cells), 80)
+        # Mode, Param1, Trigger1 and Red react; nothing else holds a value.
+        for row in cells:
+            self.assertEqual([cell for k, cell in enumerate(row) if k not in (0, 1, 9, 13) and cell.strip(".")], [])
+        self.assertEqual(cells[0][0], "01")
+        fired = [k for k, row in enumerate(cells) if row[9] == "1"]
+        self.assertEqual(len(fired), 8, fired)  # a kick every 0.5 s, each on the tick after it
+        self.assertEqual([k % 10 for k in fired], [fired[0] % 10] * 8)
+        reds = [int(row[13], 16) for row in cells]
+        self.assertGreater(max(reds), 0xC0)
+        self.assertLess(min(reds[20:]), 0x60)  # the kicks fade between beats
+        with open(baked) as song:
+            text = song.read()
+        self.assertIn("# baked from ticks without a song reacting to " + windows(path("drums.wav")), text)
+        self.assertIn("# --react Red=level:00-FE\n", text)
+
+    def test_play_render_and_bake_give_the_same_values_tick_for_tick(self):
+        sound = ["--song", windows(path("song.song")), "--audio", windows(path("drums.wav"))] + RULES
+        code, output, errors = run_player(*sound, "--bake", windows(path("baked.song")))
+        self.assertEqual(code, 0, errors)
+        baked = rows(path("baked.song"))
+        self.assertEqual(len(baked), 1 + 134)  # the tempo line and 4 s of 30 ms ticks
+        # The song's own Green comes through on every other row, as the song repeats.
+        self.assertEqual([row.split()[14] for row in baked[1:5]], ["44", "..", "44", ".."])
+
+        code, output, errors = run_player(*sound, "--render", "-", "--seconds", "2",
+                                          "--record", windows(path("rendered.song")), video_out=True)
+        self.assertEqual(code, 0, errors)
+        rendered = rows(path("rendered.song"))
+        self.assertEqual(len(rendered), 1 + 67)  # the ticks due by the last frame at 1.98 s
+        self.assertEqual(rendered, baked[:len(rendered)])
+
+        code, output, errors = run_player(*sound, "--command", "display", "--frames", "60",
+                                          "--record", windows(path("played.song")))
+        self.assertEqual(code, 0, errors)
+        played = rows(path("played.song"))
+        self.assertGreater(len(played), 10, errors)
+        self.assertEqual(played, baked[:len(played)])
+
+    def test_the_rendered_video_reacts_to_its_sound(self):
+        write_drums(path("late.wav"), 2, quiet_until=1)
+        with open(path("blank.song"), "w") as song:
+            song.write("tempo 120 4\n00 .... .... .... .... .. .. .. .. . . . . 00 00 00\n.\n")
+        video = path("react.mp4")
+        process = subprocess.run(["bash", RENDER_SONG, DIST, path("blank.song"), video, "--audio", path("late.wav"),
+                                  "--react", "Red=level:00-FE", "--seconds", "2"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
+        self.assertEqual(process.returncode, 0, process.stdout)
+
+        def red(frame):
+            pixel = subprocess.run(["ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\,%d),crop=16:16:0:0" %
+                                    frame, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                                   stdout=subprocess.PIPE, check=True).stdout
+            return pixel[0]
+
+        # 8 ticks a second: the tick at 1 s hears nothing of the kick starting then, the next one hears it.
+        self.assertEqual(red(48), 0)  # silence: no red
+        self.assertGreater(red(57), 0x80, [red(k) for k in range(45, 100, 4)])
+        os.remove(video)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
