@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The fuzzing at any length: the bitmap loader (default) or the host song reader.
-# Usage: scripts/fuzz.sh [bitmaps|songs] [FILES] [BUILD_DIR]   (default 200000 files in build/)
+# The fuzzing at any length: the bitmap loader (default), the host song reader or the WAV reader.
+# Usage: scripts/fuzz.sh [bitmaps|songs|wav] [FILES] [BUILD_DIR]   (default 200000 files in build/)
 # GLINTWHEEL_FUZZ_SEED=N makes the files of the run that printed seed N again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +8,7 @@ program=bitmap_fuzz_tests
 case "${1:-}" in
   bitmaps) shift ;;
   songs) program=host_song_fuzz_tests; shift ;;
+  wav) program=wav_fuzz_tests; shift ;;
 esac
 source scripts/lib/dist-session.sh
 enter_dist_session "${2:-build}"

@@ -7,7 +7,7 @@
 
 #include "player/host/MachineHost.h"
 #include "player/react/Reaction.h"
-#include "player/sound/tests/TestSignals.h"
+#include "testsupport/SoundSignals.h"
 
 namespace {
 

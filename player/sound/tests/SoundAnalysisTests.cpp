@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "player/sound/SoundAnalysis.h"
-#include "player/sound/tests/TestSignals.h"
+#include "testsupport/SoundSignals.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "player/sound/WavReader.h"
-#include "player/sound/tests/WavMaker.h"
+#include "testsupport/WavMaker.h"
 
 namespace {
 

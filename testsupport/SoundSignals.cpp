@@ -1,4 +1,4 @@
-#include "player/sound/tests/TestSignals.h"
+#include "testsupport/SoundSignals.h"
 
 #include <algorithm>
 #include <cmath>

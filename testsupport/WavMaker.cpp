@@ -1,4 +1,4 @@
-#include "player/sound/tests/WavMaker.h"
+#include "testsupport/WavMaker.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,126 @@
+// The sound's costs on one core: a 4-minute stereo 44.1 kHz track (a drum
+// loop at 124 beats a minute, a bass line, plucked chords and noise) written
+// as a 16-bit WAV, read back, analysed, and played against four rules tick
+// by tick. Prints one Markdown table row a step. Usage:
+//   glintwheel-bench-sound WAV_PATH [SECONDS]   (the WAV is written there and left for the render bench)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "player/host/MachineHost.h"
+#include "player/react/Reaction.h"
+#include "player/sound/SoundAnalysis.h"
+#include "player/sound/WavReader.h"
+#include "player/stats/Stopwatch.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+
+// Two channels of a drum loop with a bass line and chords, as 16-bit samples.
+std::vector<int16_t> Track(double seconds) {
+    std::mt19937 random(124);
+    std::uniform_real_distribution<float> noise(-1, 1);
+    const double beat = 60.0 / 124;
+    const double roots[] = {55, 55, 65.4, 49};
+    size_t frames = static_cast<size_t>(seconds * kRate);
+    std::vector<int16_t> samples(2 * frames);
+    for (size_t f = 0; f < frames; ++f) {
+        double t = static_cast<double>(f) / kRate;
+        double inBeat = std::fmod(t, beat), inHalf = std::fmod(t, beat / 2);
+        int bar = static_cast<int>(t / (4 * beat)) % 4;
+        int beatNumber = static_cast<int>(t / beat) % 4;
+        double kick = std::sin(2 * kPi * (50 * inBeat + 3 * (1 - std::exp(-inBeat / 0.03)))) * std::exp(-inBeat / 0.15);
+        double snare = beatNumber % 2 ? noise(random) * std::exp(-inBeat / 0.08) * 0.5 : 0;
+        double hat = noise(random) * std::exp(-inHalf / 0.02) * 0.15;
+        double bass = std::sin(2 * kPi * roots[bar] * t) * 0.3;
+        double chord = 0;
+        for (double ratio : {2.0, 2.52, 3.0}) chord += std::sin(2 * kPi * roots[bar] * 2 * ratio * t);
+        chord *= 0.08 * std::exp(-std::fmod(t, 2 * beat) / 0.4);
+        double left = 0.5 * kick + snare + hat + bass + chord, right = 0.5 * kick + snare + 0.7 * hat + bass - chord;
+        samples[2 * f] = static_cast<int16_t>(std::clamp(left * 0.5, -1.0, 1.0) * 32767);
+        samples[2 * f + 1] = static_cast<int16_t>(std::clamp(right * 0.5, -1.0, 1.0) * 32767);
+    }
+    return samples;
+}
+
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+    auto little = [](std::ofstream& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
+    };
+    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::ofstream out(path, std::ios::binary);
+    out.write("RIFF", 4);
+    little(out, 36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    for (uint32_t value : {16u, 1u | 2u << 16, static_cast<uint32_t>(kRate), kRate * 4u, 4u | 16u << 16})
+        little(out, value, 4);
+    out.write("data", 4);
+    little(out, dataBytes, 4);
+    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: glintwheel-bench-sound WAV_PATH [SECONDS]\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 240;
+    WriteWav(path, Track(seconds));
+
+    player::Stopwatch reading;
+    player::sound::WavRead read = player::sound::LoadWav(path);
+    double readSeconds = reading.Seconds();
+    if (!read.Ok()) {
+        std::fprintf(stderr, "%s\n", read.ErrorText().c_str());
+        return 1;
+    }
+    player::Stopwatch analysing;
+    player::sound::SoundAnalysis analysis(*read.value);
+    double analysisSeconds = analysing.Seconds();
+
+    host::MachineLibrary library;
+    std::string error;
+    if (!library.Load("Gear/Generators/Glintwheel.dll", error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::vector<player::react::RuleText> texts;
+    for (const char* rule : {"Red=level:00-FE", "Param1=bass:0000-03E8", "Trigger1=onset", "Mode=beat:01-06"})
+        texts.push_back({"--react", rule});
+    std::vector<std::string> errors;
+    player::react::Reaction reaction(player::react::ParseRules(texts, library.Description(), errors), analysis,
+                                     library.Description().numGlobalParameters);
+    const player::SongRow songRow(library.Description().numGlobalParameters);
+    const double tick = 0.02;
+    size_t ticks = static_cast<size_t>(seconds / tick);
+    std::vector<double> tickMicroseconds;
+    size_t fired = 0;
+    for (size_t i = 0; i < ticks; ++i) {
+        player::Stopwatch one;
+        player::SongRow row = reaction.React(songRow, tick);
+        tickMicroseconds.push_back(one.Seconds() * 1e6);
+        fired += reaction.LastFeatures().onset;
+    }
+    std::sort(tickMicroseconds.begin(), tickMicroseconds.end());
+    double mean = 0;
+    for (double us : tickMicroseconds) mean += us / ticks;
+
+    std::printf("| step | figure |\n|---|---|\n");
+    std::printf("| read the WAV (%.0f s, stereo, 44.1 kHz, 16-bit) | %.3f s |\n", seconds, readSeconds);
+    std::printf("| analyse it | %.3f s (%.0fx real time): %zu hits, %.1f beats a minute (the loop's 124) |\n",
+                analysisSeconds, seconds / analysisSeconds, analysis.OnsetSeconds().size(),
+                analysis.TempoAt(seconds));
+    std::printf("| react, four rules, a tick of 20 ms | mean %.2f us, median %.2f us, max %.2f us (%zu ticks, %zu with a hit) |\n",
+                mean, tickMicroseconds[ticks / 2], tickMicroseconds.back(), ticks, fired);
+    return 0;
+}
