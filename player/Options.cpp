@@ -306,16 +306,21 @@ std::string KnownChoices(const StartChoice& choice, const std::vector<host::Menu
 // The rules and the bake follow a sound; the bake ends the run by itself.
 bool CheckSoundOptions(const Options& options, std::string& error) {
     bool reacting = !options.reactRules.empty() || !options.reactFiles.empty();
-    if ((reacting || !options.bakePath.empty()) && options.audioPath.empty()) {
+    bool baking = !options.bakePath.empty();
+    if ((reacting || baking) && options.audioPath.empty()) {
         error = std::string(reacting ? "--react and --react-file need" : "--bake needs") +
                 " an --audio: the rules follow its sound";
-    } else if (!options.bakePath.empty() && !reacting) {
-        error = "--bake needs a --react or --react-file: it writes the rules' values";
-    } else if (!options.bakePath.empty() &&
-               (options.listSong || !options.convertPath.empty() || !options.renderTarget.empty())) {
-        error = "--bake ends the run by itself: --list, --convert and --render cannot be used with it";
+        return false;
     }
-    return error.empty();
+    if (baking && !reacting) {
+        error = "--bake needs a --react or --react-file: it writes the rules' values";
+        return false;
+    }
+    if (baking && (options.listSong || !options.convertPath.empty() || !options.renderTarget.empty())) {
+        error = "--bake ends the run by itself: --list, --convert and --render cannot be used with it";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

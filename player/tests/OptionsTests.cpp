@@ -108,6 +108,12 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         {{"--song", "a.song", "--seconds", "2"}, "--seconds and --max-seconds need a --render"},
         {{"--song", "a.song", "--render", "-", "--seconds", "0"}, "--seconds needs a number of seconds above 0"},
         {{"--song", "a.song", "--render", "-", "--max-seconds", "2s"}, "--max-seconds needs a number of seconds"},
+        {{"--react", "Red=level"}, "--react and --react-file need an --audio"},
+        {{"--react-file", "rules.txt"}, "--react and --react-file need an --audio"},
+        {{"--bake", "out.song"}, "--bake needs an --audio"},
+        {{"--audio", "a.wav", "--bake", "out.song"}, "--bake needs a --react or --react-file"},
+        {{"--song", "a.song", "--audio", "a.wav", "--react", "Red=bass", "--bake", "o.song", "--render", "-"},
+         "--bake ends the run by itself"},
     };
     for (const Case& c : cases) {
         player::Options options;

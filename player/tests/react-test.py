@@ -79,6 +79,16 @@ def run_player(*arguments, video_out=False):
         return process.returncode, stdout.read().decode(), stderr.read().decode()
 
 
+def same_ticks(test, taken, baked):
+    """A take (a recording) against the bake's first rows: the same after the
+    first; the first holds every value in force, so the bake's values are there."""
+    test.assertEqual(taken[0], baked[0])  # the tempo
+    for recorded, delivered in zip(taken[1].split(), baked[1].split()):
+        if delivered.strip("."):
+            test.assertEqual(recorded, delivered, (taken[1], baked[1]))
+    test.assertEqual(taken[2:], baked[2:len(taken)])
+
+
 def rows(song_path):
     """A song file's rows, tempo lines with them."""
     with open(song_path) as song:
@@ -174,14 +184,14 @@ class ReactTest(unittest.TestCase):
         self.assertEqual(code, 0, errors)
         rendered = rows(path("rendered.song"))
         self.assertEqual(len(rendered), 1 + 67)  # the ticks due by the last frame at 1.98 s
-        self.assertEqual(rendered, baked[:len(rendered)])
+        same_ticks(self, rendered, baked)
 
         code, output, errors = run_player(*sound, "--command", "display", "--frames", "60",
                                           "--record", windows(path("played.song")))
         self.assertEqual(code, 0, errors)
         played = rows(path("played.song"))
         self.assertGreater(len(played), 10, errors)
-        self.assertEqual(played, baked[:len(played)])
+        same_ticks(self, played, baked)
 
     def test_the_rendered_video_reacts_to_its_sound(self):
         write_drums(path("late.wav"), 2, quiet_until=1)
