@@ -12,9 +12,10 @@ constexpr double kPriorBpm = 120;
 constexpr double kPriorOctaves = 1;    // the prior's width
 constexpr double kMemorySeconds = 8;   // the autocorrelation's fading memory
 constexpr double kSilenceSeconds = 2;  // no beats once about this long without a hit
-constexpr float kInherit = 0.9f;       // how much of a hop's score its best predecessor gives
-constexpr double kTightness = 5;       // how sharply a predecessor off the period is penalised
+constexpr int kCombTeeth = 4;          // the beat and the three before it
+constexpr double kToothFade = 0.8;     // each tooth further back counts this much less
 constexpr double kKeepTempo = 0.9;     // a tempo held gives way to one scoring more than this much better
+constexpr double kMovedPulse = 3;    // a comb this much stronger than the beat's own moves the phase
 
 // The parabola through three neighbours' values: where its peak lies, from -0.5 to 0.5 off the middle.
 double PeakOffset(double before, double middle, double after) {
@@ -31,10 +32,8 @@ BeatTracker::BeatTracker(double hopSeconds)
       longestPeriod_(static_cast<size_t>(std::ceil(60 / kSlowestBpm / hopSeconds))),
       history_(4 * longestPeriod_ + 4),
       strength_(history_),
-      score_(history_),
       autocorrelation_(history_),
       prior_(longestPeriod_ + 1),
-      transition_(2 * longestPeriod_ + 2),
       fade_(std::exp(-hopSeconds / kMemorySeconds)),
       silenceFade_(std::exp(-hopSeconds / kSilenceSeconds)) {
     for (size_t lag = shortestPeriod_; lag <= longestPeriod_; ++lag) {
@@ -105,21 +104,44 @@ void BeatTracker::ChoosePeriod() {
     period_ = weighted / weights;
 }
 
-float BeatTracker::CumulativeScore(float strength) {
-    if (period_ == 0) return strength;
-    if (std::fabs(period_ - transitionPeriod_) > 0.001 * period_) {
-        transitionPeriod_ = period_;
-        for (size_t distance = 1; distance < transition_.size(); ++distance) {
-            double off = kTightness * std::log(distance / period_);
-            transition_[distance] = static_cast<float>(std::exp(-0.5 * off * off));
+double BeatTracker::Comb(size_t ago) const {
+    double comb = 0, weight = 1;
+    for (int tooth = 0; tooth < kCombTeeth; ++tooth, weight *= kToothFade) {
+        // A hop either side: the period falls between whole hops.
+        size_t at = ago + static_cast<size_t>(tooth * period_ + 0.5);
+        if (at + 1 >= std::min(now_ + 1, history_)) break;
+        comb += weight * std::max({StrengthAgo(at > 0 ? at - 1 : at), StrengthAgo(at), StrengthAgo(at + 1)});
+    }
+    return comb;
+}
+
+size_t BeatTracker::StrongestComb(size_t from, size_t to, double around, double& comb) const {
+    size_t strongest = from;
+    double best = -1;
+    for (size_t ago = from; ago <= to; ++ago) {
+        double weighed = Comb(ago);
+        if (around >= 0) {
+            double off = (ago - around) / (period_ / 8);
+            weighed *= std::exp(-0.5 * off * off);
+        }
+        if (weighed > best) {
+            best = weighed;
+            strongest = ago;
         }
     }
-    size_t from = static_cast<size_t>(period_ / 2 + 0.5);
-    size_t to = std::min({static_cast<size_t>(2 * period_ + 0.5), transition_.size() - 1, now_});
-    float inherited = 0;
-    for (size_t distance = from; distance <= to; ++distance)
-        inherited = std::max(inherited, transition_[distance] * ScoreAgo(distance));
-    return (1 - kInherit) * strength + kInherit * inherited;
+    comb = Comb(strongest);
+    return strongest;
+}
+
+void BeatTracker::PlaceNextBeat() {
+    const size_t lastAgo = now_ - lastBeat_;
+    const size_t quarter = static_cast<size_t>(period_ / 4);
+    double nearComb = 0, anyComb = 0;
+    size_t near = StrongestComb(lastAgo > quarter ? lastAgo - quarter : 0, lastAgo + quarter,
+                                static_cast<double>(lastAgo), nearComb);
+    size_t any = StrongestComb(0, static_cast<size_t>(period_), -1, anyComb);
+    size_t beatAgo = anyComb > kMovedPulse * nearComb ? any : near;
+    nextBeat_ = static_cast<double>(now_) - static_cast<double>(beatAgo) + period_;
 }
 
 bool BeatTracker::Take(float strength) {
@@ -127,25 +149,28 @@ bool BeatTracker::Take(float strength) {
     recentStrength_ = recentStrength_ * silenceFade_ + strength;
     UpdateAutocorrelation(strength);
     ChoosePeriod();
-    score_[now_ % history_] = CumulativeScore(strength);
 
     bool beat = false;
-    if (period_ > 0 && recentStrength_ > 1e-3) {
-        // The latest beat: the best score of the last period and a quarter,
-        // this hop's included (a beat before it lies more than a period back).
-        size_t span = std::min(now_ + 1, static_cast<size_t>(1.25 * period_));
-        size_t latest = 0;
-        for (size_t ago = 1; ago < span; ++ago)
-            if (ScoreAgo(ago) > ScoreAgo(latest)) latest = ago;
-        double next = static_cast<double>(now_ - latest) + period_;
-        // A beat falls on the hop the next one is due, or on this one if the
-        // latest is this very hop; never twice within half a period.
-        bool due = latest == 0 || now_ + 0.5 >= next;
-        if (due && (!beatGiven_ || now_ - lastBeat_ > period_ / 2)) {
-            beat = true;
-            beatGiven_ = true;
-            lastBeat_ = now_;
+    if (period_ == 0 || recentStrength_ <= 1e-3) {
+        beatGiven_ = false;  // found again when the sound comes back
+        nextBeat_ = -1;
+    } else if (!beatGiven_) {
+        // Once two periods are heard: the strongest comb of the last period
+        // is the latest beat; this hop's own hit starts the pulse at once.
+        if (now_ >= 2 * period_) {
+            double comb = 0;
+            size_t ago = StrongestComb(0, static_cast<size_t>(period_), -1, comb);
+            nextBeat_ = static_cast<double>(now_) - static_cast<double>(ago) + (ago == 0 ? 0 : period_);
         }
+    } else if (nextBeat_ < 0 && now_ >= lastBeat_ + period_ / 2) {
+        PlaceNextBeat();
+    }
+    // Never two beats within half a period.
+    if (nextBeat_ >= 0 && now_ + 0.5 >= nextBeat_ && (!beatGiven_ || now_ - lastBeat_ > period_ / 2)) {
+        beat = true;
+        beatGiven_ = true;
+        lastBeat_ = now_;
+        nextBeat_ = -1;
     }
     ++now_;
     return beat;

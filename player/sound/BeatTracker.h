@@ -1,11 +1,13 @@
 // Follows the pulse of a sound, hop by hop, from its onset strength, using
 // only the hops so far. The tempo is the period whose autocorrelation of the
 // onset strength (with a fading memory) scores best under a prior around 120
-// beats a minute. The phase comes from a cumulative score over the onset
-// strength (dynamic programming: each hop adds the best score a period or so
-// back, penalised by how far off the period it lies), which stays high on
-// the pulse's beats even where a beat has no hit: the latest beat is the best
-// score of the last period, and the next falls a period after it.
+// beats a minute. The phase is the hop of the last period whose comb (its
+// onset strength and that of the hops one, two and three periods before it,
+// fading) is strongest: a beat without a hit keeps the strength of the
+// others, an extra hit between beats has no comb behind it. Halfway from one
+// beat to the next the next is placed a period after the best comb near the
+// last beat, or after the best anywhere if that is far stronger (the pulse
+// has moved), so a beat falls on every beat, hit or not.
 #pragma once
 
 #include <cstddef>
@@ -25,27 +27,30 @@ public:
 private:
     // The rings hold the last `history_` hops, hop n at n % history_.
     float StrengthAgo(size_t hops) const { return strength_[(now_ + history_ - hops) % history_]; }
-    float ScoreAgo(size_t hops) const { return score_[(now_ + history_ - hops) % history_]; }
     void UpdateAutocorrelation(float strength);
     double PeriodScore(size_t lag) const;
     void ChoosePeriod();
-    // The hop's cumulative score: its strength and the best predecessor's score.
-    float CumulativeScore(float strength);
+    // The comb of a beat `ago` hops back.
+    double Comb(size_t ago) const;
+    // Of the hops `from` to `to` back, the one whose comb is strongest, each
+    // weighed by its nearness to `around` hops back if `around` is given.
+    size_t StrongestComb(size_t from, size_t to, double around, double& comb) const;
+    // Where the next beat falls, from the strongest comb near the last beat.
+    void PlaceNextBeat();
 
     double hopSeconds_;
     size_t shortestPeriod_, longestPeriod_;  // in hops: the fastest and the slowest tempo
     size_t history_;
-    std::vector<float> strength_, score_;  // rings of the recent hops
+    std::vector<float> strength_;          // a ring of the recent hops
     std::vector<double> autocorrelation_;  // by lag in hops, fading
     std::vector<double> prior_;            // by lag in hops
-    std::vector<float> transition_;        // by distance in hops: how well it fits the period
-    double transitionPeriod_ = 0;          // the period `transition_` was made for
     double fade_, silenceFade_;
     double recentStrength_ = 0;  // a fading sum: near zero after a long silence
     double period_ = 0;          // in hops; 0: none yet
     size_t now_ = 0;             // hops taken
     size_t lastBeat_ = 0;        // the hop of the last beat given
-    bool beatGiven_ = false;
+    bool beatGiven_ = false;     // since the pulse was last found
+    double nextBeat_ = -1;       // the hop the next beat falls on; below 0: not placed yet
 };
 
 }  // namespace player::sound
