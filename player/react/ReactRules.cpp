@@ -1,6 +1,5 @@
 #include "player/react/ReactRules.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -20,13 +19,6 @@ bool ParseHex(const std::string& text, int32_t& value) {
         return false;
     value = static_cast<int32_t>(std::strtoul(text.c_str(), nullptr, 16));
     return value >= 0;
-}
-
-// A value as the column shows it: "FE", "03E8".
-std::string FormatHex(int32_t value, const SongColumn& column) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", column.digits, static_cast<unsigned>(value));
-    return text;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -90,13 +82,14 @@ bool ParseRule(const std::string& text, const host::MachineDescription& descript
     size_t dash = range.find('-');
     if (dash == std::string::npos || !ParseHex(range.substr(0, dash), rule.low) ||
         !ParseHex(range.substr(dash + 1), rule.high)) {
-        error = "the range " + range + " is not LOW-HIGH in hexadecimal, e.g. 00-" + FormatHex(column.maxValue, column);
+        error = "the range " + range + " is not LOW-HIGH in hexadecimal, e.g. 00-" +
+                HexValue(column.maxValue, column.digits);
         return false;
     }
     for (int32_t value : {rule.low, rule.high}) {
         if (value < parameter.minValue || value > column.maxValue) {
-            error = "the range " + range + " is outside " + name + "'s " + FormatHex(parameter.minValue, column) +
-                    "-" + FormatHex(column.maxValue, column);
+            error = "the range " + range + " is outside " + name + "'s " + HexValue(parameter.minValue, column.digits) +
+                    "-" + HexValue(column.maxValue, column.digits);
             return false;
         }
     }
