@@ -32,7 +32,8 @@ BeatTracker::BeatTracker(double hopSeconds)
       longestPeriod_(static_cast<size_t>(std::ceil(60 / kSlowestBpm / hopSeconds))),
       history_(4 * longestPeriod_ + 4),
       strength_(history_),
-      autocorrelation_(history_),
+      autocorrelation_(2 * longestPeriod_ + 3),
+      scores_(longestPeriod_ + 2),
       prior_(longestPeriod_ + 1),
       fade_(std::exp(-hopSeconds / kMemorySeconds)),
       silenceFade_(std::exp(-hopSeconds / kSilenceSeconds)) {
@@ -45,25 +46,27 @@ BeatTracker::BeatTracker(double hopSeconds)
 double BeatTracker::BeatsPerMinute() const { return period_ > 0 ? 60 / (period_ * hopSeconds_) : 0; }
 
 void BeatTracker::UpdateAutocorrelation(float strength) {
-    size_t lags = std::min(now_ + 1, history_);
+    const size_t size = autocorrelation_.size();
+    size_t lags = std::min(now_ + 1, size);
     for (size_t lag = 1; lag < lags; ++lag)
         autocorrelation_[lag] = fade_ * autocorrelation_[lag] + strength * StrengthAgo(lag);
-    for (size_t lag = lags; lag < history_; ++lag) autocorrelation_[lag] *= fade_;
+    for (size_t lag = lags; lag < size; ++lag) autocorrelation_[lag] *= fade_;
 }
 
 // A period scores its own lag and half its double's (the pulse goes on), and
-// loses half its half's (a pulse twice as fast would fit as well). The
+// loses half its half's if that is a period too (a pulse twice as fast would
+// fit as well: eighth notes above the fastest tempo take nothing away). The
 // autocorrelation's peaks are a hop or two wide and a period falls between
 // whole hops: its double and its half are the best lag a hop around them.
 double BeatTracker::PeriodScore(size_t lag) const {
     const std::vector<double>& ac = autocorrelation_;
     double twice = std::max({ac[2 * lag - 1], ac[2 * lag], ac[2 * lag + 1]});
-    double half = std::max({ac[(lag - 1) / 2], ac[lag / 2], ac[(lag + 2) / 2]});
+    double half = lag / 2 >= shortestPeriod_ ? std::max({ac[(lag - 1) / 2], ac[lag / 2], ac[(lag + 2) / 2]}) : 0;
     return prior_[lag] * (ac[lag] + 0.5 * twice - 0.5 * half);
 }
 
 void BeatTracker::ChoosePeriod() {
-    std::vector<double> scores(longestPeriod_ + 2);
+    std::vector<double>& scores = scores_;
     size_t best = shortestPeriod_;
     double total = 0;
     for (size_t lag = shortestPeriod_; lag <= longestPeriod_; ++lag) {
@@ -93,7 +96,7 @@ void BeatTracker::ChoosePeriod() {
     double weighted = period, weights = 1;
     for (int multiple = 2; multiple <= 4; ++multiple) {
         size_t around = static_cast<size_t>(multiple * period + 0.5);
-        if (around + 3 >= history_ || around + 3 > now_) break;
+        if (around + 3 >= autocorrelation_.size() || around + 3 > now_) break;
         size_t peak = around;
         for (size_t lag = around - 2; lag <= around + 2; ++lag)
             if (ac[lag] > ac[peak]) peak = lag;

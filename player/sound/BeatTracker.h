@@ -42,7 +42,8 @@ private:
     size_t shortestPeriod_, longestPeriod_;  // in hops: the fastest and the slowest tempo
     size_t history_;
     std::vector<float> strength_;          // a ring of the recent hops
-    std::vector<double> autocorrelation_;  // by lag in hops, fading
+    std::vector<double> autocorrelation_;  // by lag in hops, fading, up to twice the longest period
+    std::vector<double> scores_;           // by lag: each period's score, made anew every hop
     std::vector<double> prior_;            // by lag in hops
     double fade_, silenceFade_;
     double recentStrength_ = 0;  // a fading sum: near zero after a long silence

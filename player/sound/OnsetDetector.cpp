@@ -23,7 +23,7 @@ OnsetDetector::OnsetDetector(size_t bins, double hopSeconds)
     : logs_{std::vector<float>(bins, std::log(kSilence)), std::vector<float>(bins, std::log(kSilence))},
       log_(bins),
       recent_(std::max<size_t>(1, static_cast<size_t>(kMedianSeconds / hopSeconds + 0.5))),
-      peakFall_(static_cast<float>(std::exp(-hopSeconds / kPeakFallSeconds))),
+      peakFall_(static_cast<float>(std::exp(-2 * hopSeconds / kPeakFallSeconds))),  // of a square
       trailFall_(static_cast<float>(std::pow(0.5, hopSeconds / kTrailHalfSeconds))),
       gapHops_(static_cast<size_t>(std::ceil(kGapSeconds / hopSeconds))),
       sinceHit_(gapHops_) {}
@@ -36,12 +36,12 @@ float OnsetDetector::Median() const {
     return *middle;
 }
 
-bool OnsetDetector::Take(const std::vector<float>& magnitudes) {
-    float loudest = *std::max_element(magnitudes.begin(), magnitudes.end());
+bool OnsetDetector::Take(const std::vector<float>& squaredMagnitudes) {
+    float loudest = *std::max_element(squaredMagnitudes.begin(), squaredMagnitudes.end());
     peak_ = std::max(loudest, peak_ * peakFall_);
-    float floor = std::max(kSilence, peak_ * kFloorBelowPeak);
-    const size_t bins = magnitudes.size();
-    for (size_t k = 0; k < bins; ++k) log_[k] = std::log(std::max(magnitudes[k], floor));
+    float floor = std::max(kSilence * kSilence, peak_ * kFloorBelowPeak * kFloorBelowPeak);
+    const size_t bins = squaredMagnitudes.size();
+    for (size_t k = 0; k < bins; ++k) log_[k] = 0.5f * std::log(std::max(squaredMagnitudes[k], floor));
     // Each bin against the loudest of it and its neighbours two hops back:
     // a hit rises over a window's length, noise and vibrato wobble between
     // neighbouring bins and hops.

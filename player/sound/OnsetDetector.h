@@ -15,8 +15,9 @@ public:
     // `bins` magnitudes a hop, every `hopSeconds`.
     OnsetDetector(size_t bins, double hopSeconds);
 
-    // Takes one hop's magnitudes; true if it shows a hit.
-    bool Take(const std::vector<float>& magnitudes);
+    // Takes one hop's magnitudes, squared (the log of a square is twice the
+    // log, and spares a square root a bin); true if the hop shows a hit.
+    bool Take(const std::vector<float>& squaredMagnitudes);
     // The last hop's onset strength: its flux above the recent median, for the beat tracker.
     float Strength() const { return strength_; }
 
@@ -30,7 +31,7 @@ private:
     size_t recentNext_ = 0;
     size_t recentCount_ = 0;
     mutable std::vector<float> sorted_;
-    float peak_ = 0;  // the largest magnitude lately: the floor of the logs follows it
+    float peak_ = 0;  // the largest squared magnitude lately: the floor of the logs follows it
     float peakFall_;
     float trail_ = 0;  // the last rise, fading
     float trailFall_;

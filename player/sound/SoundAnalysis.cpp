@@ -80,7 +80,8 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
     const size_t edges[] = {bin(kLowest), bin(kBassTop), bin(kMidTop), bin(kTrebleTop)};
     // A bin's power to a band's mean square: Parseval over both halves of the spectrum.
     const double toMeanSquare = 2.0 / (window * windowPower);
-    const float toMagnitude = static_cast<float>(2 / windowSum);  // a full-scale sine's peak: 1
+    // A bin's power to its squared magnitude, a full-scale sine's peak 1.
+    const float toSquaredMagnitude = static_cast<float>(4 / (windowSum * windowSum));
 
     Eigen::FFT<float> fft;
     fft.SetFlag(Eigen::FFT<float>::HalfSpectrum);
@@ -92,9 +93,9 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
     }
     std::vector<float> windowed(window);
     std::vector<std::complex<float>> spectrum;
-    std::vector<float> magnitudes(bins - edges[0]);
+    std::vector<float> squaredMagnitudes(bins - edges[0]);
     Level level(hopSeconds_), bass(hopSeconds_), mid(hopSeconds_), treble(hopSeconds_);
-    OnsetDetector onsets(magnitudes.size(), hopSeconds_);
+    OnsetDetector onsets(squaredMagnitudes.size(), hopSeconds_);
     BeatTracker beats(hopSeconds_);
 
     hops_.resize(frames / hop);
@@ -106,7 +107,7 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
         double bandPower[3] = {0, 0, 0};
         for (size_t k = edges[0]; k < bins; ++k) {
             float power = std::norm(spectrum[k]);
-            magnitudes[k - edges[0]] = std::sqrt(power) * toMagnitude;
+            squaredMagnitudes[k - edges[0]] = power * toSquaredMagnitude;
             for (int band = 0; band < 3; ++band)
                 if (k >= edges[band] && k < edges[band + 1]) bandPower[band] += power;
         }
@@ -119,7 +120,7 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
         out.bass = bass.Take(std::sqrt(bandPower[0] * toMeanSquare), bandFloor);
         out.mid = mid.Take(std::sqrt(bandPower[1] * toMeanSquare), bandFloor);
         out.treble = treble.Take(std::sqrt(bandPower[2] * toMeanSquare), bandFloor);
-        out.onset = onsets.Take(magnitudes);
+        out.onset = onsets.Take(squaredMagnitudes);
         out.beat = beats.Take(onsets.Strength());
         out.tempo = static_cast<float>(beats.BeatsPerMinute());
     }
