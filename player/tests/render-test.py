@@ -278,9 +278,10 @@ class RenderTest(unittest.TestCase):
                 self.assertEqual(left_behind(video), ["error-frames"] if env else [])
                 self.assertEqual(sound_files_left(os.path.dirname(DIST)), [])
                 self.assertNotIn("Z:", output)
-                if "sound" in message:
+                about_sound = "sound" in message.replace(folder, "")  # not in a path such as /work/wt/sound
+                if about_sound:
                     self.assertEqual(output.count("\n"), 1, output)  # one line says why
-                if "sound" in message or exit_code in (2, 3):
+                if about_sound or exit_code in (2, 3):
                     self.assertFalse(drew_frames(output), output)  # refused before anything was drawn
                 if env:
                     self.assertEqual(len(os.listdir(path("error-frames"))), SONG_FRAMES)
