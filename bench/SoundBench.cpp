@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
     std::printf("| analyse it | %.3f s (%.0fx real time): %zu hits, %.1f beats a minute (the loop's 124) |\n",
                 analysisSeconds, seconds / analysisSeconds, analysis.OnsetSeconds().size(),
                 analysis.TempoAt(seconds));
-    std::printf("| react, four rules, a tick of 20 ms | mean %.2f us, median %.2f us, max %.2f us (%zu ticks, %zu with a hit) |\n",
+    std::printf("| react, four rules, a tick of 20 ms | mean %.2f us, median %.2f us, max %.2f us "
+                "(%zu ticks, %zu with a hit) |\n",
                 mean, tickMicroseconds[ticks / 2], tickMicroseconds.back(), ticks, fired);
     return 0;
 }

@@ -403,7 +403,8 @@ std::string UsageText() {
         "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
         "                       [--frames N] [--capture DIR [--capture-every K]]\n"
         "                       [--contact-sheet FILE] [--stats] [--record FILE [--overwrite]] [--help]\n"
-        "                       [--tick-log FILE] [--audio WAV [--react RULE]... [--react-file FILE]... [--bake OUT.song]]\n"
+        "                       [--tick-log FILE]\n"
+        "                       [--audio WAV [--react RULE]... [--react-file FILE]... [--bake OUT.song]]\n"
         "       glintwheel-host --song FILE --render DIR|- [--render-pixels FORMAT] [--seconds N] [--max-seconds N]\n"
         "                       [--video WxH] [--stats] [--audio WAV [--react RULE]... [--react-file FILE]...]\n"
         "\n";

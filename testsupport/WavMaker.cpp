@@ -66,7 +66,8 @@ std::vector<uint8_t> MakeWav(const WavLayout& layout, const std::vector<float>& 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> RealFileChunks() {
     std::vector<uint8_t> list = {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 6, 0, 0, 0, 'L', 'a', 'v', 'f', '5', 0};
     std::vector<uint8_t> fact = {0x10, 0x27, 0, 0};
-    std::vector<uint8_t> cue = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> cue = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 'd', 'a',
+                                't', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> odd = {'x', 'y', 'z'};  // an odd length: a padding byte follows
     return {{"LIST", list}, {"fact", fact}, {"cue ", cue}, {"junk", odd}};
 }

@@ -27,7 +27,8 @@ ExitCode RunBake(const Options& options, const host::MachineDescription& descrip
         Tempo tempo = withSong ? TempoAt(song, row) : steady;
         double tickSeconds = withSong ? TickSeconds(tempo) : options.tickMs / 1000.0;
         writer.ChangeTempo(tempo);
-        SongRow played = firstTick.NextTick(listening.reaction.React(withSong ? song.rows[row] : SongRow(), tickSeconds));
+        SongRow songRow = withSong ? song.rows[row] : SongRow();
+        SongRow played = firstTick.NextTick(listening.reaction.React(songRow, tickSeconds));
         if (!writer.WriteRow(played, error)) return Fail(error);
         seconds += tickSeconds;
         if (withSong) row = RowAfter(song, row);

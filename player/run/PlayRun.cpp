@@ -136,8 +136,8 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     } else {
         Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
         double tickSeconds = options.tickMs / 1000.0;
-        advance = SteadyTicks([&, steady, tickSeconds](double due) { playRow({}, steady, tickSeconds, due); }, tickSeconds,
-                              sound.has_value());
+        advance = SteadyTicks([&, steady, tickSeconds](double due) { playRow({}, steady, tickSeconds, due); },
+                              tickSeconds, sound.has_value());
     }
     if (sound) advance = StartingAtZero(std::move(advance));
 

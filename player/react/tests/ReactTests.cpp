@@ -44,10 +44,13 @@ TEST_F(Rules, EachBadRuleIsOneLineNamingIt) {
         {"Red=loudness", "--react Red=loudness: unknown feature loudness: level, bass, mid, treble, onset or beat"},
         {"Red", "--react Red: a rule is PARAM=FEATURE[:LOW-HIGH], e.g. Red=level:00-FE"},
         {"Red=level:00-FF", "--react Red=level:00-FF: the range 00-FF is outside Red's 00-FE"},
-        {"Param1=bass:0000-10000", "--react Param1=bass:0000-10000: the range 0000-10000 is outside Param1's 0000-FFFE"},
-        {"Red=level:0x10-0x20", "--react Red=level:0x10-0x20: the range 0x10-0x20 is not LOW-HIGH in hexadecimal, e.g. 00-FE"},
+        {"Param1=bass:0000-10000",
+         "--react Param1=bass:0000-10000: the range 0000-10000 is outside Param1's 0000-FFFE"},
+        {"Red=level:0x10-0x20",
+         "--react Red=level:0x10-0x20: the range 0x10-0x20 is not LOW-HIGH in hexadecimal, e.g. 00-FE"},
         {"Red=level:40", "--react Red=level:40: the range 40 is not LOW-HIGH in hexadecimal, e.g. 00-FE"},
-        {"Trigger1=onset:0-1", "--react Trigger1=onset:0-1: a trigger takes no range: it fires on the tick of each onset"},
+        {"Trigger1=onset:0-1",
+         "--react Trigger1=onset:0-1: a trigger takes no range: it fires on the tick of each onset"},
         {"Trigger2=level", "--react Trigger2=level: a trigger fires on onset or beat, not on level"},
     };
     std::vector<std::string> texts = {"Green=mid"};
@@ -64,7 +67,8 @@ TEST_F(Rules, EachBadRuleIsOneLineNamingIt) {
 TEST_F(Rules, ARuleTakesItsRangeOrTheParametersWhole) {
     std::vector<std::string> errors;
     std::vector<ReactRule> rules =
-        Parse({"Red=level", "Param1=bass:03E8-0000", "Trigger1=onset", "Mode=beat:01-06", "Param5=onset:10-80"}, errors);
+        Parse({"Red=level", "Param1=bass:03E8-0000", "Trigger1=onset", "Mode=beat:01-06", "Param5=onset:10-80"},
+              errors);
     ASSERT_TRUE(errors.empty()) << errors[0];
     ASSERT_EQ(rules.size(), 5u);
     struct Expected {
