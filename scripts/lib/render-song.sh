@@ -131,6 +131,8 @@ length=()
 [ -z "$seconds" ] && [ -n "$audio_seconds" ] && length=(--max-seconds "$audio_seconds")
 player=(wine glintwheel-host.exe --song "$(from_here "$song")" "${player_options[@]}" "${length[@]}")
 [ -n "$audio" ] && player+=(--audio "$(from_here "${sound_wav:-$audio}")")
+# Ctrl+C while building or starting the session: nothing to render.
+[ -n "$interrupted" ] && fail "stopped: nothing written to $out"
 started=$(date +%s.%N)
 
 if [ -z "$have_ffmpeg" ]; then
