@@ -10,9 +10,9 @@
 # wineserver serves one prefix, and its programs see the screen of the X
 # display it was started with, so two sessions cannot share one. Each session
 # runs in its own copy of the build folder's prefix (BUILD_DIR/wineprefix,
-# made once), under BUILD_DIR/wine-sessions/PID/ (the process that started it): the files are hard links,
-# the registry files copies of their own, so the copy takes milliseconds and
-# what a session changes goes away with it.
+# made once), under BUILD_DIR/wine-sessions/PID/, PID the process that started
+# it: the files are hard links, the registry files copies of their own, so the
+# copy takes milliseconds and what a session changes goes away with it.
 
 # Prints "wine-session: WHAT" on stderr and fails.
 wine_session_failed() {
