@@ -76,11 +76,7 @@ TEST(BitmapFuzz, EveryKeptFailureLoadsOrIsRefusedInTime) {
 }
 
 TEST(BitmapFuzz, DamagedSuiteFilesLoadOrAreRefusedInTime) {
-    struct Original {
-        std::string name;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Original> originals;
+    std::vector<fuzz::Original> originals;
     for (const char* folder : {"g", "q", "b"}) {
         for (const fs::path& file : fuzz::FilesIn(kSuite / folder, ".bmp"))
             originals.push_back({std::string(folder) + "/" + file.filename().string(), ReadFileBytes(file)});
@@ -90,15 +86,7 @@ TEST(BitmapFuzz, DamagedSuiteFilesLoadOrAreRefusedInTime) {
     const uint32_t seed = fuzz::SeedToRun();
     const size_t count = fuzz::FilesToRun(3000);
     std::printf("fuzz: %zu damaged files from seed %u (GLINTWHEEL_FUZZ_SEED=%u makes them again)\n", count, seed, seed);
-    const fuzz::FuzzCounts counts = LoadAll(count, [&](size_t index) {
-        std::seed_seq fileSeed{seed, static_cast<uint32_t>(index)};
-        std::mt19937 random(fileSeed);
-        const Original& original = originals[random() % originals.size()];
-        fuzz::MutatedFile mutated = fuzz::MutateBitmap(original.bytes, random);
-        std::string label = original.name + ", file " + std::to_string(index) + " of seed " + std::to_string(seed) +
-                            ": " + mutated.damage;
-        return fuzz::FuzzFile{std::move(mutated.bytes), label};
-    });
+    const fuzz::FuzzCounts counts = LoadAll(count, fuzz::DamagedCopies(originals, seed, fuzz::MutateBitmap));
     std::printf("fuzz: %zu loaded, %zu refused\n", counts.taken, counts.refused);
     ExpectNoFailures(counts);
 }

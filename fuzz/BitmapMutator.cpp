@@ -134,10 +134,7 @@ std::string Damage(std::vector<uint8_t>& bytes, std::mt19937& random) {
 }  // namespace
 
 MutatedFile MutateBitmap(const std::vector<uint8_t>& original, std::mt19937& random) {
-    MutatedFile file{original, ""};
-    const uint32_t damages = Uniform(random, 1, 3);
-    for (uint32_t i = 0; i < damages; ++i) file.damage += (i ? "; " : "") + Damage(file.bytes, random);
-    return file;
+    return DamageAFew(original, random, Damage);
 }
 
 }  // namespace fuzz

@@ -130,6 +130,25 @@ void RunKeptFiles(const fs::path& folder, const std::string& extension, FuzzTarg
     for (const std::string& failure : counts.failures) ADD_FAILURE() << failure;
 }
 
+FileMaker DamagedCopies(const std::vector<Original>& originals, uint32_t seed, Mutator mutate) {
+    return [&originals, seed, mutate](size_t index) {
+        std::seed_seq fileSeed{seed, static_cast<uint32_t>(index)};
+        std::mt19937 random(fileSeed);
+        const Original& original = originals[random() % originals.size()];
+        MutatedFile mutated = mutate(original.bytes, random);
+        return FuzzFile{std::move(mutated.bytes), original.name + ", file " + std::to_string(index) + " of seed " +
+                                                      std::to_string(seed) + ": " + mutated.damage};
+    };
+}
+
+MutatedFile DamageAFew(const std::vector<uint8_t>& original, std::mt19937& random,
+                       std::string (*damage)(std::vector<uint8_t>& bytes, std::mt19937& random)) {
+    MutatedFile mutated{original, {}};
+    int damages = static_cast<int>(Uniform(random, 1, 3));
+    for (int i = 0; i < damages; ++i) mutated.damage += (i ? "; " : "") + damage(mutated.bytes, random);
+    return mutated;
+}
+
 uint32_t Uniform(std::mt19937& random, uint32_t low, uint32_t high) {
     return std::uniform_int_distribution<uint32_t>(low, high)(random);
 }

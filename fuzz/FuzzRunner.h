@@ -59,6 +59,22 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, 
 // having checked nothing.
 void RunKeptFiles(const std::filesystem::path& folder, const std::string& extension, FuzzTarget& target);
 
+// A file the damaged copies are made from.
+struct Original {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+using Mutator = MutatedFile (*)(const std::vector<uint8_t>& original, std::mt19937& random);
+
+// File `index` of `seed`: a copy of one of `originals` damaged by `mutate`,
+// labelled with where it came from, its number and seed and its damage, so
+// that the same seed and number make it again.
+FileMaker DamagedCopies(const std::vector<Original>& originals, uint32_t seed, Mutator mutate);
+
+// One to three of `damage`'s damages of `original`, described one after another.
+MutatedFile DamageAFew(const std::vector<uint8_t>& original, std::mt19937& random,
+                       std::string (*damage)(std::vector<uint8_t>& bytes, std::mt19937& random));
+
 // What the mutators share: a number from `low` to `high`, and a value as
 // their descriptions show it ("0x1F").
 uint32_t Uniform(std::mt19937& random, uint32_t low, uint32_t high);

@@ -57,10 +57,7 @@ private:
     std::vector<player::SongColumn> columns_;
 };
 
-struct Original {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
+using fuzz::Original;
 
 // The real songs, and two made from them: instances playing patterns with
 // every kind of event, one with machines wired into it, and the master
@@ -115,14 +112,7 @@ TEST_F(HostSongFuzz, DamagedSongsAreReadOrRefusedInTime) {
     const size_t count = fuzz::FilesToRun(3000);
     std::printf("fuzz: %zu damaged songs from seed %u (GLINTWHEEL_FUZZ_SEED=%u makes them again)\n", count, seed,
                 seed);
-    const fuzz::FuzzCounts counts = ReadAll(count, [&](size_t index) {
-        std::seed_seq fileSeed{seed, static_cast<uint32_t>(index)};
-        std::mt19937 random(fileSeed);
-        const Original& original = originals[random() % originals.size()];
-        fuzz::MutatedFile mutated = fuzz::MutateHostSong(original.bytes, random);
-        return fuzz::FuzzFile{std::move(mutated.bytes), original.name + ", file " + std::to_string(index) +
-                                                            " of seed " + std::to_string(seed) + ": " + mutated.damage};
-    });
+    const fuzz::FuzzCounts counts = ReadAll(count, fuzz::DamagedCopies(originals, seed, fuzz::MutateHostSong));
     std::printf("fuzz: %zu read, %zu refused\n", counts.taken, counts.refused);
     EXPECT_GT(counts.refused, count / 4) << "the damages reach the reader's checks";
 }

@@ -58,10 +58,7 @@ std::string Damage(std::vector<uint8_t>& bytes, std::mt19937& random) {
 }  // namespace
 
 MutatedFile MutateHostSong(const std::vector<uint8_t>& original, std::mt19937& random) {
-    MutatedFile mutated{original, {}};
-    int damages = static_cast<int>(Uniform(random, 1, 3));
-    for (int i = 0; i < damages; ++i) mutated.damage += (i ? "; " : "") + Damage(mutated.bytes, random);
-    return mutated;
+    return DamageAFew(original, random, Damage);
 }
 
 }  // namespace fuzz

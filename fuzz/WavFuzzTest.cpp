@@ -1,8 +1,9 @@
 // The WAV reader fed damaged copies of WAV files of every format it reads,
 // with the chunks real files carry: each file is either read into a sound
 // whose samples lie in -1..1, or refused with one error naming its byte; none
-// crashes the process or holds the reader for long. A file that ever failed
-// is kept under fuzz/fixtures/ and read on every run.
+// crashes the process or holds the reader for long. None has failed yet, so
+// fuzz/fixtures/ keeps no WAV; one that fails is to be kept there with a test
+// that reads the kept files, as the other fuzz tests do.
 //
 // GLINTWHEEL_FUZZ_FILES sets how many damaged files (default 3000),
 // GLINTWHEEL_FUZZ_SEED the seed (default: from the clock). File n of seed s
@@ -21,11 +22,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace player::sound;
 using namespace player::sound::testing;
-
-const fs::path kFixtures = GLINTWHEEL_FUZZ_FIXTURES_DIR;
 
 class WavReads : public fuzz::FuzzTarget {
 public:
@@ -55,10 +53,7 @@ public:
     }
 };
 
-struct Original {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
+using fuzz::Original;
 
 std::vector<Original> Originals() {
     std::vector<float> samples;
@@ -96,28 +91,13 @@ fuzz::FuzzCounts ReadAll(size_t count, const fuzz::FileMaker& make) {
     return counts;
 }
 
-TEST(WavFuzz, EveryKeptFailureIsReadOrRefusedInTime) {
-    const std::vector<fs::path> kept = fuzz::FilesIn(kFixtures, ".wav");
-    const fuzz::FuzzCounts counts = ReadAll(kept.size(), [&](size_t index) {
-        return fuzz::FuzzFile{ReadFileBytes(kept[index]), kept[index].filename().string()};
-    });
-    std::printf("fuzz: %zu kept sounds: %zu read, %zu refused\n", kept.size(), counts.taken, counts.refused);
-}
-
 TEST(WavFuzz, DamagedSoundsAreReadOrRefusedInTime) {
     const std::vector<Original> originals = Originals();
     const uint32_t seed = fuzz::SeedToRun();
     const size_t count = fuzz::FilesToRun(3000);
     std::printf("fuzz: %zu damaged sounds from seed %u (GLINTWHEEL_FUZZ_SEED=%u makes them again)\n", count, seed,
                 seed);
-    const fuzz::FuzzCounts counts = ReadAll(count, [&](size_t index) {
-        std::seed_seq fileSeed{seed, static_cast<uint32_t>(index)};
-        std::mt19937 random(fileSeed);
-        const Original& original = originals[random() % originals.size()];
-        fuzz::MutatedFile mutated = fuzz::MutateWav(original.bytes, random);
-        return fuzz::FuzzFile{std::move(mutated.bytes), original.name + ", file " + std::to_string(index) +
-                                                            " of seed " + std::to_string(seed) + ": " + mutated.damage};
-    });
+    const fuzz::FuzzCounts counts = ReadAll(count, fuzz::DamagedCopies(originals, seed, fuzz::MutateWav));
     std::printf("fuzz: %zu read, %zu refused\n", counts.taken, counts.refused);
     EXPECT_GT(counts.refused, count / 4) << "the damages reach the reader's checks";
     EXPECT_GT(counts.taken, count / 10) << "the damages leave readable files too";
