@@ -74,6 +74,9 @@ def main():
                                   max(lateness)))
     print("| sound heard in %d s of the counter for %d s of clicks | %.1f s |" %
           (round(heard[-1] - heard[0]), len(clicks) - 1, heard[-1] - heard[0]))
+    print()
+    print("picture ahead of the sound, mean of each minute (ms): " +
+          " ".join("%.1f" % (statistics.mean(spans[i:i + 60]) * 1000) for i in range(0, len(spans), 60)))
 
 
 if __name__ == "__main__":

@@ -1,25 +1,40 @@
 #include "player/sound/SoundOutput.h"
 
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace player::sound {
 namespace {
 
-// Ten buffers of a tenth of a second: the device has a second queued, so the
-// feeder thread may be late by most of a second before the sound breaks up.
-constexpr int kBufferCount = 10;
-constexpr int kBufferSeconds10 = 1;  // tenths of a second
+// The stream's buffer: two seconds, so that the feeder thread may be late by
+// more than a second before the sound breaks up.
+constexpr REFERENCE_TIME kBufferLength = 20000000;  // in 100 ns
+constexpr DWORD kFillMs = 20;                        // how often the feeder tops the buffer up
+// Shared mode takes the sound's own rate and channels, converted to the mix's.
+constexpr DWORD kConvert = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
 
-std::string DeviceError(const char* what, MMRESULT result) {
-    char text[MAXERRORLENGTH] = {};
-    waveOutGetErrorTextA(result, text, sizeof text);
-    return std::string(what) + ": " + (text[0] ? text : "error " + std::to_string(result));
+std::string DeviceError(const char* what, HRESULT result) {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    char code[16];
+    wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
+    std::string reason = text ? std::string(text) + " (" + code + ")" : std::string("error ") + code;
+    if (text) LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    return std::string(what) + ": " + reason;
 }
 
-int16_t ToPcm(float sample) {
-    float clipped = std::clamp(sample, -1.0f, 1.0f);
-    return static_cast<int16_t>(std::lround(clipped * 32767.0f));
+int16_t ToPcm(float sample) { return static_cast<int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)); }
+
+template <typename Interface>
+void Release(Interface*& object) {
+    if (object) object->Release();
+    object = nullptr;
 }
 
 }  // namespace
@@ -35,16 +50,37 @@ SoundOutput::~SoundOutput() {
         WaitForSingleObject(feeder_, INFINITE);
         CloseHandle(feeder_);
     }
-    if (device_) {
-        waveOutReset(device_);  // hands every queued buffer back
-        for (WAVEHDR& buffer : buffers_) waveOutUnprepareHeader(device_, &buffer, sizeof buffer);
-        waveOutClose(device_);
-    }
-    for (HANDLE event : {stop_, bufferDone_})
+    for (HANDLE event : {stop_, started_})
         if (event) CloseHandle(event);
 }
 
 bool SoundOutput::Start(std::string& error) {
+    started_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    feeder_ = CreateThread(nullptr, 0, Feed, this, 0, nullptr);
+    WaitForSingleObject(started_, INFINITE);
+    if (error_.empty()) return true;
+    error = error_;
+    WaitForSingleObject(feeder_, INFINITE);
+    CloseHandle(feeder_);
+    feeder_ = nullptr;
+    return false;
+}
+
+DWORD WINAPI SoundOutput::Feed(void* self) {
+    static_cast<SoundOutput*>(self)->Play();
+    return 0;
+}
+
+// Feeder thread: makes the stream, starts it with its buffer full and keeps
+// it full until the sound is all written and played, or the output stops.
+void SoundOutput::Play() {
+    HRESULT comStarted = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IMMDeviceEnumerator* devices = nullptr;
+    IMMDevice* device = nullptr;
+    IAudioClient* client = nullptr;
+    IAudioRenderClient* render = nullptr;
+    UINT32 bufferFrames = 0;
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = static_cast<WORD>(outputChannels_);
@@ -52,88 +88,90 @@ bool SoundOutput::Start(std::string& error) {
     format.wBitsPerSample = 16;
     format.nBlockAlign = static_cast<WORD>(format.nChannels * 2);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    bufferDone_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    MMRESULT opened = waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(bufferDone_), 0,
-                                  CALLBACK_EVENT);
-    if (opened != MMSYSERR_NOERROR) {
-        device_ = nullptr;
-        error = DeviceError("cannot open the sound device", opened);
-        return false;
-    }
-    // Paused until every buffer is queued, so that the count starts with the sound.
-    waveOutPause(device_);
-    size_t frames = static_cast<size_t>(sound_.sampleRate) * kBufferSeconds10 / 10;
-    data_.assign(kBufferCount, std::vector<int16_t>(frames * outputChannels_));
-    buffers_.assign(kBufferCount, WAVEHDR{});
-    for (int i = 0; i < kBufferCount; ++i) {
-        buffers_[i].lpData = reinterpret_cast<LPSTR>(data_[i].data());
-        buffers_[i].dwBufferLength = static_cast<DWORD>(data_[i].size() * sizeof(int16_t));
-        MMRESULT prepared = waveOutPrepareHeader(device_, &buffers_[i], sizeof buffers_[i]);
-        if (prepared != MMSYSERR_NOERROR) {
-            error = DeviceError("cannot prepare the sound device's buffers", prepared);
-            return false;
-        }
-        buffers_[i].dwFlags |= WHDR_DONE;  // free to fill
-    }
-    for (WAVEHDR& buffer : buffers_) FillAndQueue(buffer);
-    MMRESULT started = waveOutRestart(device_);
-    if (started != MMSYSERR_NOERROR) {
-        error = DeviceError("cannot start the sound device", started);
-        return false;
-    }
-    feeder_ = CreateThread(nullptr, 0, Feed, this, 0, nullptr);
-    return true;
-}
+    UINT64 frequency = 0;
+    HRESULT result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                      reinterpret_cast<void**>(&devices));
+    if (FAILED(result)) error_ = DeviceError("cannot list the sound devices", result);
+    if (error_.empty() && FAILED(result = devices->GetDefaultAudioEndpoint(eRender, eConsole, &device)))
+        error_ = DeviceError("there is no sound device to play on", result);
+    if (error_.empty() && FAILED(result = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+                                                           reinterpret_cast<void**>(&client))))
+        error_ = DeviceError("cannot open the sound device", result);
+    if (error_.empty() &&
+        FAILED(result = client->Initialize(AUDCLNT_SHAREMODE_SHARED, kConvert, kBufferLength, 0, &format, nullptr)))
+        error_ = DeviceError("the sound device does not take the sound", result);
+    if (error_.empty() && (FAILED(result = client->GetBufferSize(&bufferFrames)) ||
+                           FAILED(result = client->GetService(__uuidof(IAudioRenderClient),
+                                                              reinterpret_cast<void**>(&render))) ||
+                           FAILED(result = client->GetService(__uuidof(IAudioClock),
+                                                              reinterpret_cast<void**>(&clock_))) ||
+                           FAILED(result = clock_->GetFrequency(&frequency))))
+        error_ = DeviceError("cannot play on the sound device", result);
 
-// Fills a finished buffer with the sound's next frames and queues it; past
-// the sound's end it stays finished.
-void SoundOutput::FillAndQueue(WAVEHDR& buffer) {
-    uint64_t total = sound_.Frames();
-    if (nextFrame_ >= total) return;
-    auto* out = reinterpret_cast<int16_t*>(buffer.lpData);
-    size_t capacity = data_[0].size() / outputChannels_;
-    size_t frames = static_cast<size_t>(std::min<uint64_t>(capacity, total - nextFrame_));
-    const float* in = sound_.samples.data() + nextFrame_ * sound_.channels;
-    const int channels = sound_.channels;
-    for (size_t f = 0; f < frames; ++f, in += channels) {
-        if (channels <= 2) {
-            for (int c = 0; c < channels; ++c) *out++ = ToPcm(in[c]);
-            continue;
+    const uint64_t total = sound_.Frames();
+    uint64_t written = 0;
+    // Writes as many of the next frames as the buffer has room for.
+    auto fill = [&] {
+        UINT32 queued = 0;
+        if (FAILED(client->GetCurrentPadding(&queued))) return false;
+        auto frames = static_cast<UINT32>(std::min<uint64_t>(bufferFrames - queued, total - written));
+        BYTE* space = nullptr;
+        if (frames == 0) return true;
+        if (FAILED(render->GetBuffer(frames, &space))) return false;
+        auto* out = reinterpret_cast<int16_t*>(space);
+        const int channels = sound_.channels;
+        const float* in = sound_.samples.data() + written * channels;
+        for (UINT32 f = 0; f < frames; ++f, in += channels) {
+            if (channels <= 2) {
+                for (int c = 0; c < channels; ++c) *out++ = ToPcm(in[c]);
+                continue;
+            }
+            float left = 0, right = 0;
+            for (int c = 0; c < channels; ++c) (c % 2 ? right : left) += in[c];
+            *out++ = ToPcm(left / ((channels + 1) / 2));
+            *out++ = ToPcm(right / (channels / 2));
         }
-        float left = 0, right = 0;
-        for (int c = 0; c < channels; ++c) (c % 2 ? right : left) += in[c];
-        *out++ = ToPcm(left / ((channels + 1) / 2));
-        *out++ = ToPcm(right / (channels / 2));
+        render->ReleaseBuffer(frames, 0);
+        written += frames;
+        return true;
+    };
+    if (error_.empty()) {
+        fill();
+        clockToFrames_ = static_cast<double>(sound_.sampleRate) / static_cast<double>(frequency);
+        if (FAILED(result = client->Start())) error_ = DeviceError("cannot start the sound device", result);
     }
-    nextFrame_ += frames;
-    buffer.dwBufferLength = static_cast<DWORD>(frames * outputChannels_ * sizeof(int16_t));
-    buffer.dwFlags &= ~WHDR_DONE;
-    waveOutWrite(device_, &buffer, sizeof buffer);
-}
-
-// Feeder thread: each finished buffer is refilled at once, until the sound is all queued.
-DWORD WINAPI SoundOutput::Feed(void* self) {
-    auto& output = *static_cast<SoundOutput*>(self);
-    HANDLE events[] = {output.stop_, output.bufferDone_};
-    while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        for (WAVEHDR& buffer : output.buffers_)
-            if (buffer.dwFlags & WHDR_DONE) output.FillAndQueue(buffer);
+    bool playing = error_.empty();
+    if (!playing) Release(clock_);
+    SetEvent(started_);
+    while (playing && WaitForSingleObject(stop_, kFillMs) == WAIT_TIMEOUT) {
+        if (!fill()) {
+            // The device went away: its clock is no longer asked, but kept
+            // until the output stops, as another thread may be asking it.
+            failed_ = true;
+            WaitForSingleObject(stop_, INFINITE);
+            break;
+        }
+        UINT32 queued = 1;
+        if (written == total && SUCCEEDED(client->GetCurrentPadding(&queued)) && queued == 0) drained_ = true;
     }
-    return 0;
+    if (client && playing) client->Stop();
+    Release(clock_);
+    Release(render);
+    Release(client);
+    Release(device);
+    Release(devices);
+    if (SUCCEEDED(comStarted)) CoUninitialize();
 }
 
 bool SoundOutput::PlayedFrames(uint64_t& frames) {
-    if (!device_) return false;
-    MMTIME time{};
-    time.wType = TIME_SAMPLES;
-    if (waveOutGetPosition(device_, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_SAMPLES)
-        return false;
-    uint32_t low = time.u.sample;
-    uint64_t extended = (lastPlayed_ & ~uint64_t{0xFFFFFFFF}) | low;
-    if (extended < lastPlayed_) extended += uint64_t{1} << 32;
-    lastPlayed_ = extended;
-    frames = extended;
+    if (failed_) return false;
+    if (drained_) {
+        frames = sound_.Frames();
+        return true;
+    }
+    UINT64 position = 0;
+    if (!clock_ || FAILED(clock_->GetPosition(&position, nullptr))) return false;
+    frames = static_cast<uint64_t>(static_cast<double>(position) * clockToFrames_);
     return true;
 }
 

@@ -1,18 +1,19 @@
-// Plays a sound on the default sound device through Windows' waveOut API and
-// tells how much of it the device has played. Whatever thread calls Start
-// owns the output; PlayedFrames may be called from any thread.
+// Plays a sound on the default sound device through Windows' audio session
+// API (WASAPI, shared mode) and tells how much of it the device has played,
+// by the stream's own clock (IAudioClock). A thread of the output's own
+// makes the stream and keeps its buffer filled; PlayedFrames may be called
+// from any one thread.
 #pragma once
 
 #include <windows.h>
 
-#include <mmsystem.h>
-
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "player/sound/Sound.h"
+
+struct IAudioClock;
 
 namespace player::sound {
 
@@ -29,24 +30,24 @@ public:
     bool Start(std::string& error);
 
     // The sample frames (one sample of each channel) the device has played
-    // since the start, as the device counts them; false when it cannot tell.
+    // since the start, by the stream's clock; the whole sound once its last
+    // frame has played. False when the device cannot tell.
     bool PlayedFrames(uint64_t& frames);
 
 private:
     static DWORD WINAPI Feed(void* self);
-    void FillAndQueue(WAVEHDR& buffer);
+    void Play();  // feeder thread
 
     const Sound& sound_;
     int outputChannels_;
-    HWAVEOUT device_ = nullptr;
-    HANDLE bufferDone_ = nullptr;  // set by the device each time it finishes a buffer
+    HANDLE started_ = nullptr;  // set by the feeder thread once the stream runs, or failed to
     HANDLE stop_ = nullptr;
-    HANDLE feeder_ = nullptr;      // refills finished buffers with the sound's next part
-    std::vector<std::vector<int16_t>> data_;
-    std::vector<WAVEHDR> buffers_;
-    uint64_t nextFrame_ = 0;       // feeder thread: the first frame not yet queued
-    // The device's count is 32 bits wide: the last one seen extends it to 64.
-    uint64_t lastPlayed_ = 0;
+    HANDLE feeder_ = nullptr;
+    std::string error_;         // the feeder thread's, read once started_ is set
+    IAudioClock* clock_ = nullptr;
+    double clockToFrames_ = 0;  // frames a unit of the clock
+    std::atomic<bool> drained_{false};  // every frame written has played
+    std::atomic<bool> failed_{false};   // the device stopped taking the sound
 };
 
 }  // namespace player::sound
