@@ -26,7 +26,8 @@ ExitCode ReportRun(const Options& options, Session& session, FrameWatcher& watch
     ExitCode code = loopEnd;
     session.Take().Stop();
     Recording::Status taken = session.Take().Look();
-    if (!taken.path.empty() && taken.error.empty()) std::printf("recorded %zu ticks to %s\n", taken.ticks, taken.path.c_str());
+    if (!taken.path.empty() && taken.error.empty())
+        std::printf("recorded %zu ticks to %s\n", taken.ticks, taken.path.c_str());
     if (!taken.error.empty()) code = ExitCode::Failure;  // said on stderr when it happened, with the ticks kept
     watcher.Finish();
     if (!watcher.Error().empty()) return Fail(watcher.Error());
@@ -73,6 +74,53 @@ private:
     std::optional<sound::SoundClock> clock_;
 };
 
+// The player's window says what plays and where it is; with a sound its panel
+// shows the features the ticks read and marks the rows that react, with their rules.
+void ShowPlaying(Session& session, const host::MachineDescription& description, const Options& options,
+                 const Song& song, const SoundReaction& listening, const FeatureFeed& features,
+                 std::function<PlayPosition()> position) {
+    NowPlaying playing;
+    playing.song = song.rows.empty() ? nullptr : &song;
+    playing.songFile = options.songPath;
+    playing.instance = song.instance.empty() ? description.name : song.instance;
+    playing.tickSeconds = options.tickMs / 1000.0;
+    session.Window().ShowPlaying(playing, std::move(position));
+    if (!listening.sound) return;
+    std::vector<ReactingRow> reacting;
+    for (const react::ReactRule& rule : listening.reaction.Rules()) reacting.push_back({rule.parameter, rule.text});
+    session.Window().Panel().ListenTo(features, reacting);
+}
+
+// Plays one row on the tick thread: at its tempo, a tick of that length, due at that moment.
+using PlayRowAt = std::function<void(const SongRow& row, const Tempo& tempo, double tickSeconds, double due)>;
+
+// The tick thread's schedule: the song's rows through `songPlayer`, made
+// here, or ticks without values every --tick-ms. Following a sound, every
+// tick keeps its moment in the sound, counted from the sound's start.
+std::function<double(double)> TickSchedule(const Song& song, const Options& options, bool followSound,
+                                           std::optional<SongPlayer>& songPlayer, std::atomic<size_t>& rowPlayed,
+                                           PlayRowAt playRow) {
+    std::function<double(double)> advance;
+    if (!song.rows.empty()) {
+        songPlayer.emplace(
+            song,
+            [&song, &songPlayer, &rowPlayed, playRow](const SongRow& row) {
+                size_t number = songPlayer->NextRow();  // the row now playing
+                Tempo tempo = TempoAt(song, number);
+                playRow(row, tempo, TickSeconds(tempo), songPlayer->RowDue());
+                rowPlayed = number;
+            },
+            followSound ? SongPlayer::Lateness::CatchUp : SongPlayer::Lateness::GoOnFromNow);
+        advance = [&songPlayer](double now) { return songPlayer->Advance(now); };
+    } else {
+        Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
+        double tickSeconds = options.tickMs / 1000.0;
+        advance = SteadyTicks([playRow, steady, tickSeconds](double due) { playRow({}, steady, tickSeconds, due); },
+                              tickSeconds, followSound);
+    }
+    return followSound ? StartingAtZero(std::move(advance)) : advance;
+}
+
 }  // namespace
 
 ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, const Song& song,
@@ -88,28 +136,17 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     std::atomic<size_t> rowPlayed{0};
     std::atomic<uint64_t> ticksPlayed{0};
     Session session(library, options, listening.reaction);
-    NowPlaying playing;
-    playing.song = song.rows.empty() ? nullptr : &song;
-    playing.songFile = options.songPath;
-    playing.instance = song.instance.empty() ? library.Description().name : song.instance;
-    playing.tickSeconds = options.tickMs / 1000.0;
-    session.Window().ShowPlaying(playing, [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
-    // With a sound the panel shows its features tick by tick, as the ticks
-    // read them, and marks the rows that react with their rules.
-    const std::optional<sound::SoundAnalysis>& analysis = listening.analysis;
-    FeatureFeed features;
-    double lastDue = -1;  // tick thread: the tick before's moment
-    if (sound) {
-        std::vector<ReactingRow> reacting;
-        for (const react::ReactRule& rule : listening.reaction.Rules()) reacting.push_back({rule.parameter, rule.text});
-        session.Window().Panel().ListenTo(features, reacting);
-    }
+    FeatureFeed features;  // the sound's features, published by the ticks that read them
+    ShowPlaying(session, library.Description(), options, song, listening, features,
+                [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
     // The tick thread's clock: the performance counter, or the sound's once it plays.
     Stopwatch clock;
     std::optional<PlayingSound> playingSound;
     std::function<double()> songTime = [&] { return playingSound ? playingSound->Seconds() : clock.Seconds(); };
+    const std::optional<sound::SoundAnalysis>& analysis = listening.analysis;
+    double lastDue = -1;  // tick thread: the tick before's moment
     auto playRow = [&](const SongRow& row, const Tempo& tempo, double tickSeconds, double due) {
         if (tickLog.IsOpen()) tickLog.Write(ticksPlayed, due, songTime());
         if (analysis) {
@@ -119,27 +156,9 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
         session.PlayRow(row, tempo, tickSeconds);
         ++ticksPlayed;
     };
-    // Following a sound, every tick keeps its moment in the sound.
     std::optional<SongPlayer> songPlayer;
-    std::function<double(double)> advance;
-    if (!song.rows.empty()) {
-        songPlayer.emplace(
-            song,
-            [&](const SongRow& row) {
-                size_t number = songPlayer->NextRow();  // the row now playing
-                Tempo tempo = TempoAt(song, number);
-                playRow(row, tempo, TickSeconds(tempo), songPlayer->RowDue());
-                rowPlayed = number;
-            },
-            sound ? SongPlayer::Lateness::CatchUp : SongPlayer::Lateness::GoOnFromNow);
-        advance = [&](double now) { return songPlayer->Advance(now); };
-    } else {
-        Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
-        double tickSeconds = options.tickMs / 1000.0;
-        advance = SteadyTicks([&, steady, tickSeconds](double due) { playRow({}, steady, tickSeconds, due); },
-                              tickSeconds, sound.has_value());
-    }
-    if (sound) advance = StartingAtZero(std::move(advance));
+    std::function<double(double)> advance =
+        TickSchedule(song, options, sound.has_value(), songPlayer, rowPlayed, playRow);
 
     FrameWatcher watcher(FrameWatchSettingsFor(options, song), clock, [&] { return rowPlayed.load(); });
     ExitCode loopEnd;
