@@ -107,7 +107,7 @@ std::string DefaultSnapshotsPath(std::string& error) {
     char folder[MAX_PATH] = {};
     HRESULT found = SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
     if (FAILED(found)) {
-        error = "Windows names no settings folder for the snapshots (error " + std::to_string(found) + ")";
+        error = "Windows names no settings folder for the snapshots: " + HresultText(found);
         return "";
     }
     return std::string(folder) + "\\Glintwheel\\snapshots.txt";

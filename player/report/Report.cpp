@@ -19,7 +19,10 @@ ExitCode Fail(const std::string& message, ExitCode code) {
     return code;
 }
 
-std::string Win32ErrorText(unsigned long code) {
+namespace {
+
+// The system's text for `code` followed by `number`, or `number` alone when it has none.
+std::string SystemText(unsigned long code, const std::string& number) {
     char* text = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
@@ -27,8 +30,17 @@ std::string Win32ErrorText(unsigned long code) {
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
-    std::string number = "(error " + std::to_string(code) + ")";
     return message.empty() ? number : message + " " + number;
+}
+
+}  // namespace
+
+std::string Win32ErrorText(unsigned long code) { return SystemText(code, "(error " + std::to_string(code) + ")"); }
+
+std::string HresultText(long result) {
+    char number[16];
+    std::snprintf(number, sizeof number, "(0x%08lX)", static_cast<unsigned long>(result));
+    return SystemText(static_cast<unsigned long>(result), number);
 }
 
 }  // namespace player

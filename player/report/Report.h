@@ -36,5 +36,8 @@ ExitCode Fail(const std::string& message, ExitCode code = ExitCode::Failure);
 // The system's text for a Win32 error code and the code itself:
 // "Access is denied. (error 5)".
 std::string Win32ErrorText(unsigned long code);
+// The same for a COM result (the sound device, the shell's folders), its
+// code in hexadecimal: "Access is denied. (0x80070005)".
+std::string HresultText(long result);
 
 }  // namespace player

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "player/report/Report.h"
+
 namespace player::sound {
 namespace {
 
@@ -17,17 +19,7 @@ constexpr DWORD kFillMs = 20;                        // how often the feeder top
 // Shared mode takes the sound's own rate and channels, converted to the mix's.
 constexpr DWORD kConvert = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
 
-std::string DeviceError(const char* what, HRESULT result) {
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    char code[16];
-    wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
-    std::string reason = text ? std::string(text) + " (" + code + ")" : std::string("error ") + code;
-    if (text) LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    return std::string(what) + ": " + reason;
-}
+std::string DeviceError(const char* what, HRESULT result) { return std::string(what) + ": " + HresultText(result); }
 
 int16_t ToPcm(float sample) { return static_cast<int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)); }
 
