@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "player/PlayerWindow.h"
+#include "testsupport/WindowTestSupport.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ protected:
     }
     COLORREF LampCentre(HWND lamp) {
         RedrawWindow(lamp, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        RECT area;
-        GetClientRect(lamp, &area);
-        HDC context = GetDC(lamp);
-        COLORREF colour = GetPixel(context, area.right / 2, area.bottom / 2);
-        ReleaseDC(lamp, context);
-        return colour;
+        return CentrePixel(lamp);
     }
     std::string Text(HWND control) {
         char text[256] = {};
