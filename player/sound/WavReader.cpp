@@ -1,9 +1,11 @@
 #include "player/sound/WavReader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 
@@ -187,8 +189,12 @@ private:
 WavRead ReadWav(const std::vector<uint8_t>& bytes, const std::string& name) { return Reader(bytes, name).Read(); }
 
 WavRead LoadWav(const std::string& path) {
+    std::error_code ignored;
+    // Opening a folder fails as if it were a file without permission.
+    if (std::filesystem::is_directory(path, ignored))
+        return WavRead::Failed({path, "cannot open the sound file: it is a folder"});
     std::ifstream file(path, std::ios::binary);
-    if (!file) return WavRead::Failed({path, "cannot open the sound file"});
+    if (!file) return WavRead::Failed({path, std::string("cannot open the sound file: ") + std::strerror(errno)});
     file.seekg(0, std::ios::end);
     std::streamoff size = file.tellg();
     file.seekg(0);

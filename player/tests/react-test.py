@@ -122,7 +122,7 @@ class ReactTest(unittest.TestCase):
             # file name, bytes, message
             ("text.wav", b"not a sound\n", "text.wav: byte 0: not a WAV file (no RIFF WAVE header)"),
             ("header.wav", whole[:30], "header.wav: byte 12: chunk \"fmt \" of 16 bytes runs past the end of the file"),
-            ("none.wav", None, "none.wav: cannot open the sound file"),
+            ("none.wav", None, "none.wav: cannot open the sound file: No such file or directory"),
         ]
         for name, content, message in cases:
             with self.subTest(name=name):

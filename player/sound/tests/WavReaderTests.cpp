@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "player/sound/WavReader.h"
@@ -180,10 +181,20 @@ TEST(WavReader, FloatOutsideTheRangeIsClampedAndNotANumberIsSilence) {
     EXPECT_EQ(read.value->samples, (std::vector<float>{1.0f, -1.0f, 0.0f}));
 }
 
-TEST(WavReader, MissingFileIsAnErrorNamingIt) {
-    WavRead read = LoadWav("no-such-sound.wav");
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.ErrorText(), "no-such-sound.wav: cannot open the sound file");
+// A file that cannot be opened says why, as a song that cannot be read does.
+TEST(WavReader, UnopenableFileIsAnErrorNamingItAndWhy) {
+    const std::filesystem::path folder = "wav-reader-test-folder";
+    std::filesystem::create_directory(folder);
+    const std::pair<const char*, const char*> cases[] = {
+        {"no-such-sound.wav", "no-such-sound.wav: cannot open the sound file: No such file or directory"},
+        {"wav-reader-test-folder", "wav-reader-test-folder: cannot open the sound file: it is a folder"},
+    };
+    for (const auto& [path, message] : cases) {
+        WavRead read = LoadWav(path);
+        ASSERT_FALSE(read.Ok()) << path;
+        EXPECT_EQ(read.ErrorText(), message);
+    }
+    std::filesystem::remove(folder);
 }
 
 }  // namespace
