@@ -146,7 +146,11 @@ apt-get install ffmpeg) and make the video with:
 fi
 
 # The player converts the frames into the encoder's yuv420p, cheaper there than in ffmpeg.
-encoder=("$ffmpeg" -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt yuv420p -s "$video_size" -r 50 -i -)
+# The encoder runs at the lowest priority: the drawing is one frame after the other and
+# waits for Mesa's threads and the X server between its steps, while the encoder works
+# from a queue of frames and can wait; on two CPUs, with the encoder at the same priority,
+# its threads took the CPU from the drawing and the render ran 12% slower.
+encoder=(nice -n 19 "$ffmpeg" -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt yuv420p -s "$video_size" -r 50 -i -)
 if [ -n "$seconds" ] && [ -n "$audio" ]; then
   # The length asked for: the sound cut to it, or ending before the picture.
   encoder+=(-t "$seconds" -i "$audio" -map 0:v -map 1:a "${sound_codec[@]}")
