@@ -69,14 +69,20 @@ bool ClientAreaReader::Read(std::string& error) {
     return true;
 }
 
-Image ClientAreaReader::ToImage() const { return ImageFromBgra(Bgra(), width_, height_); }
+Image ClientAreaReader::ToImage() const {
+    return ImageFromBgra(Bgra(), static_cast<ptrdiff_t>(width_) * 4, width_, height_);
+}
 
-Image ImageFromBgra(const uint8_t* bgra, int width, int height) {
+Image ImageFromBgra(const uint8_t* topRow, ptrdiff_t rowStep, int width, int height) {
     Image image(width, height);
-    for (size_t i = 0, count = static_cast<size_t>(width) * height; i < count; ++i) {
-        image.rgb[i * 3] = bgra[i * 4 + 2];
-        image.rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        image.rgb[i * 3 + 2] = bgra[i * 4];
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* bgra = topRow + y * rowStep;
+        uint8_t* rgb = &image.rgb[static_cast<size_t>(y) * width * 3];
+        for (int x = 0; x < width; ++x) {
+            rgb[x * 3] = bgra[x * 4 + 2];
+            rgb[x * 3 + 1] = bgra[x * 4 + 1];
+            rgb[x * 3 + 2] = bgra[x * 4];
+        }
     }
     return image;
 }

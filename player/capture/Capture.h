@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,9 +45,10 @@ private:
     void* bits_ = nullptr;
 };
 
-// A picture of four bytes a pixel (blue, green, red, unused), rows from the
-// top, as red, green and blue.
-Image ImageFromBgra(const uint8_t* bgra, int width, int height);
+// A picture of four bytes a pixel (blue, green, red, unused), as red, green
+// and blue: `height` rows, the top one at `topRow`, each `rowStep` bytes after
+// the one above (negative for a picture stored from the bottom).
+Image ImageFromBgra(const uint8_t* topRow, ptrdiff_t rowStep, int width, int height);
 
 // Copies what the window's client area shows on the screen once. On failure
 // returns false and says why in `error`.

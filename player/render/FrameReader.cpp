@@ -17,7 +17,6 @@ constexpr GLenum kBgra = 0x80E1;  // GL_BGRA_EXT
 FrameReader::FrameReader(HWND display) : gdi_(display), windowDc_(GetDC(display)) {
     // The display's window class keeps one device context per window, with the display's pixel format.
     if (windowDc_) ownContext_ = wglCreateContext(windowDc_);
-    backBuffer_.resize(static_cast<size_t>(Width()) * Height() * 4);
 }
 
 FrameReader::~FrameReader() {
@@ -25,52 +24,44 @@ FrameReader::~FrameReader() {
     if (windowDc_) ReleaseDC(WindowFromDC(windowDc_), windowDc_);
 }
 
-bool FrameReader::Read(uint64_t number, std::string& error) {
-    fromBackBuffer_ = ownContext_ && ReadBackBuffer();
-    if (fromBackBuffer_ && number % kCheckEvery != 0) return true;
+bool FrameReader::Read(uint64_t number, FrameBytes& frame, std::string& error) {
+    frame.rowsFromBottom = ownContext_ && ReadBackBuffer(frame.bgra.data());  // as OpenGL reads
+    if (frame.rowsFromBottom && number % kCheckEvery != 0) return true;
     if (!gdi_.Read(error)) return false;
-    if (fromBackBuffer_ && !BackBufferMatchesScreen()) {
+    if (frame.rowsFromBottom) {
+        if (MatchesScreen(frame)) return true;
         Report("the display's back buffer does not hold the frame shown; reading the window through GDI from frame " +
                std::to_string(number) + " on");
         wglDeleteContext(ownContext_);
         ownContext_ = nullptr;
-        fromBackBuffer_ = false;
     }
+    std::memcpy(frame.bgra.data(), gdi_.Bgra(), frame.bgra.size());
+    frame.rowsFromBottom = false;
     return true;
 }
 
 // Reads through the player's own context and gives the display its own back.
-bool FrameReader::ReadBackBuffer() {
+bool FrameReader::ReadBackBuffer(uint8_t* pixels) {
     HDC previousDc = wglGetCurrentDC();
     HGLRC previousContext = wglGetCurrentContext();
     if (!wglMakeCurrent(windowDc_, ownContext_)) return false;
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, Width(), Height(), kBgra, GL_UNSIGNED_BYTE, backBuffer_.data());
+    glReadPixels(0, 0, Width(), Height(), kBgra, GL_UNSIGNED_BYTE, pixels);
     bool read = glGetError() == GL_NO_ERROR;
     wglMakeCurrent(previousDc, previousContext);
     return read;
 }
 
-bool FrameReader::BackBufferMatchesScreen() const {
+bool FrameReader::MatchesScreen(const FrameBytes& frame) const {
     size_t rowBytes = static_cast<size_t>(Width()) * 4;
     for (int y = 0; y < Height(); ++y) {
         const uint8_t* screen = gdi_.Bgra() + y * rowBytes;
-        const uint8_t* back = &backBuffer_[(Height() - 1 - y) * rowBytes];
+        const uint8_t* back = frame.TopRow() + y * frame.RowStep();
         for (size_t x = 0; x < rowBytes; x += 4)
             if (std::memcmp(screen + x, back + x, 3) != 0) return false;
     }
     return true;
-}
-
-const uint8_t* FrameReader::TopRow() const {
-    if (!fromBackBuffer_) return gdi_.Bgra();
-    return &backBuffer_[static_cast<size_t>(Height() - 1) * Width() * 4];
-}
-
-ptrdiff_t FrameReader::RowStep() const {
-    ptrdiff_t rowBytes = static_cast<ptrdiff_t>(Width()) * 4;
-    return fromBackBuffer_ ? -rowBytes : rowBytes;
 }
 
 }  // namespace player

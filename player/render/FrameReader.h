@@ -12,12 +12,11 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "player/capture/Capture.h"
+#include "player/render/FrameBytes.h"
 
 namespace player {
 
@@ -28,24 +27,21 @@ public:
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
 
-    // Reads frame `number`; false, with the reason in `error`, on failure.
-    bool Read(uint64_t number, std::string& error);
+    // Reads frame `number` into `frame`, whose pixels are sized for the
+    // window, with the row order it was read in; false, with the reason in
+    // `error`, on failure.
+    bool Read(uint64_t number, FrameBytes& frame, std::string& error);
 
     int Width() const { return gdi_.Width(); }
     int Height() const { return gdi_.Height(); }
-    // The last frame read: its top row, and the step in bytes from one row to the next one down.
-    const uint8_t* TopRow() const;
-    ptrdiff_t RowStep() const;
 
 private:
-    bool ReadBackBuffer();
-    bool BackBufferMatchesScreen() const;
+    bool ReadBackBuffer(uint8_t* pixels);
+    bool MatchesScreen(const FrameBytes& frame) const;
 
     ClientAreaReader gdi_;
     HDC windowDc_;
     HGLRC ownContext_ = nullptr;  // null: GDI only
-    bool fromBackBuffer_ = false;  // the last frame came from the back buffer
-    std::vector<uint8_t> backBuffer_;  // rows from the bottom, as OpenGL gives them
 };
 
 }  // namespace player

@@ -1,7 +1,5 @@
 #include "player/render/FrameWriter.h"
 
-#include <cstring>
-
 namespace player {
 
 FrameWriter::FrameWriter(Sink sink, size_t queued)
@@ -12,7 +10,7 @@ FrameWriter::~FrameWriter() {
     Finish(ignored);
 }
 
-bool FrameWriter::Put(uint64_t number, int width, int height, const uint8_t* topRow, ptrdiff_t rowStep) {
+bool FrameWriter::Put(uint64_t number, int width, int height, const Fill& fill) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.size() < queued_ || !error_.empty(); });
     if (!error_.empty()) return false;
@@ -21,14 +19,17 @@ bool FrameWriter::Put(uint64_t number, int width, int height, const uint8_t* top
         frame = std::move(spare_.back());
         spare_.pop_back();
     }
-    lock.unlock();  // the copy needs no lock: the frame is not queued yet
+    lock.unlock();  // the fill needs no lock: the frame is not queued yet
     frame.number = number;
     frame.width = width;
     frame.height = height;
-    size_t rowBytes = static_cast<size_t>(width) * 4;
-    frame.bgra.resize(rowBytes * height);
-    for (int y = 0; y < height; ++y) std::memcpy(&frame.bgra[y * rowBytes], topRow + y * rowStep, rowBytes);
+    frame.bgra.resize(static_cast<size_t>(width) * height * 4);
+    bool filled = fill(frame);
     lock.lock();
+    if (!filled) {
+        spare_.push_back(std::move(frame));
+        return false;
+    }
     waiting_.push_back(std::move(frame));
     changed_.notify_all();
     return true;

@@ -12,15 +12,9 @@
 #include <thread>
 #include <vector>
 
-namespace player {
+#include "player/render/FrameBytes.h"
 
-// One frame: rows from the top, four bytes a pixel (blue, green, red, unused).
-struct FrameBytes {
-    uint64_t number = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> bgra;
-};
+namespace player {
 
 class FrameWriter {
 public:
@@ -33,11 +27,14 @@ public:
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Copies the frame into the queue, waiting while it is full: `height` rows
-    // of `width` pixels, the top one at `topRow`, each `rowStep` bytes after
-    // the one above (negative for a picture stored from the bottom). False
-    // once a frame failed to be written (see Finish).
-    bool Put(uint64_t number, int width, int height, const uint8_t* topRow, ptrdiff_t rowStep);
+    // Fills a frame's pixels and row order, straight into the queue's buffer.
+    using Fill = std::function<bool(FrameBytes& frame)>;
+
+    // Waits while the queue is full, then has `fill` read frame `number` of
+    // `width` x `height` pixels into a buffer of the queue (sized for it) and
+    // queues it. False if `fill` failed (nothing queued) or once a frame failed
+    // to be written (see Finish).
+    bool Put(uint64_t number, int width, int height, const Fill& fill);
     // Waits until every frame put is written; false, with the first failure's reason, if one was not.
     bool Finish(std::string& error);
     // The frames the sink took; final once Finish returned.

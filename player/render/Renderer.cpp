@@ -37,7 +37,7 @@ FrameWriter::Sink RawStdoutSink(bool yuv420) {
     _setmode(_fileno(stdout), _O_BINARY);
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     return [out, yuv420, converted = std::vector<uint8_t>()](const FrameBytes& frame, std::string& error) mutable {
-        if (yuv420) BgraToI420(frame.bgra.data(), frame.width, frame.height, converted);
+        if (yuv420) BgraToI420(frame.TopRow(), frame.RowStep(), frame.width, frame.height, converted);
         const uint8_t* bytes = yuv420 ? converted.data() : frame.bgra.data();
         size_t left = yuv420 ? converted.size() : frame.bgra.size();
         while (left > 0) {
@@ -59,7 +59,7 @@ FrameWriter::Sink RawStdoutSink(bool yuv420) {
 FrameWriter::Sink PngFolderSink(const std::string& folder) {
     return [folder](const FrameBytes& frame, std::string& error) {
         return WritePng(folder + "/" + CaptureFileName(frame.number),
-                        ImageFromBgra(frame.bgra.data(), frame.width, frame.height), error);
+                        ImageFromBgra(frame.TopRow(), frame.RowStep(), frame.width, frame.height), error);
     };
 }
 
@@ -116,11 +116,15 @@ ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings) {
         SendMessageA(display, WM_TIMER, 1, 0);
         drawTimes.Add(step.Seconds() * 1000);
         step = Stopwatch();
-        if (!reader.Read(frame, error)) break;
-        readTimes.Add(step.Seconds() * 1000);
-        step = Stopwatch();
-        if (!writer.Put(frame, reader.Width(), reader.Height(), reader.TopRow(), reader.RowStep())) break;
-        waitTimes.Add(step.Seconds() * 1000);
+        // Read straight into the writer's queue, once there is room in it.
+        bool queued = writer.Put(frame, reader.Width(), reader.Height(), [&](FrameBytes& bytes) {
+            waitTimes.Add(step.Seconds() * 1000);
+            step = Stopwatch();
+            bool read = reader.Read(frame, bytes, error);
+            readTimes.Add(step.Seconds() * 1000);
+            return read;
+        });
+        if (!queued) break;
         progress.Update(frame + 1, wall.Seconds());
         if (stopRequested) error = "stopped by Ctrl+C";
     }

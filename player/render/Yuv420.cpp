@@ -30,15 +30,14 @@ size_t I420Bytes(int width, int height) {
     return pixels + pixels / 2;
 }
 
-void BgraToI420(const uint8_t* bgra, int width, int height, std::vector<uint8_t>& i420) {
+void BgraToI420(const uint8_t* topRow, ptrdiff_t rowStep, int width, int height, std::vector<uint8_t>& i420) {
     i420.resize(I420Bytes(width, height));
-    size_t rowBytes = static_cast<size_t>(width) * 4;
     uint8_t* lumaPlane = i420.data();
     uint8_t* bluePlane = lumaPlane + static_cast<size_t>(width) * height;
     uint8_t* redPlane = bluePlane + static_cast<size_t>(width / 2) * (height / 2);
     for (int y = 0; y < height; y += 2) {
-        const uint8_t* upper = bgra + y * rowBytes;
-        const uint8_t* lower = upper + rowBytes;
+        const uint8_t* upper = topRow + y * rowStep;
+        const uint8_t* lower = upper + rowStep;
         uint8_t* __restrict upperLuma = lumaPlane + static_cast<size_t>(y) * width;
         uint8_t* __restrict lowerLuma = upperLuma + width;
         for (int x = 0; x < width; ++x) {

@@ -15,8 +15,9 @@ namespace player {
 size_t I420Bytes(int width, int height);
 
 // `height` rows of `width` pixels of four bytes (blue, green, red, unused),
-// the top row first, into `i420`, resized to I420Bytes. Each U and V sample
-// is of the 2x2 pixels it covers.
-void BgraToI420(const uint8_t* bgra, int width, int height, std::vector<uint8_t>& i420);
+// the top one at `topRow`, each `rowStep` bytes after the one above (negative
+// for a picture stored from the bottom), into `i420`, resized to I420Bytes.
+// Each U and V sample is of the 2x2 pixels it covers.
+void BgraToI420(const uint8_t* topRow, ptrdiff_t rowStep, int width, int height, std::vector<uint8_t>& i420);
 
 }  // namespace player

@@ -22,10 +22,19 @@ void FillBackBuffer(float red, float green, float blue) {
     glFinish();
 }
 
-// The top-left pixel of the frame the reader read last.
-COLORREF TopLeft(const FrameReader& reader) {
-    const uint8_t* pixel = reader.TopRow();  // blue, green, red
+// The top-left pixel of a frame read.
+COLORREF TopLeft(const FrameBytes& frame) {
+    const uint8_t* pixel = frame.TopRow();  // blue, green, red
     return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+// A frame as the writer's queue gives the reader one: pixels sized for the window.
+FrameBytes FrameFor(const FrameReader& reader) {
+    FrameBytes frame;
+    frame.width = reader.Width();
+    frame.height = reader.Height();
+    frame.bgra.resize(static_cast<size_t>(frame.width) * frame.height * 4);
+    return frame;
 }
 
 TEST(FrameReader, ReadsTheBackBufferWhileItHoldsTheFrameShownThenGdiForGood) {
@@ -42,21 +51,22 @@ TEST(FrameReader, ReadsTheBackBufferWhileItHoldsTheFrameShownThenGdiForGood) {
     FillBackBuffer(1, 0, 0);  // and in the back buffer, whatever the swap left there
 
     FrameReader reader(gl.Window());
-    ASSERT_TRUE(reader.Read(0, error)) << error;  // checked against the screen: the same
-    EXPECT_LT(reader.RowStep(), 0) << "rows from the back buffer, which OpenGL gives bottom up";
-    EXPECT_EQ(TopLeft(reader), RGB(255, 0, 0));
+    FrameBytes frame = FrameFor(reader);
+    ASSERT_TRUE(reader.Read(0, frame, error)) << error;  // checked against the screen: the same
+    EXPECT_TRUE(frame.rowsFromBottom) << "rows from the back buffer, which OpenGL gives bottom up";
+    EXPECT_EQ(TopLeft(frame), RGB(255, 0, 0));
 
     // A back buffer that no longer holds what is shown is read as it is until
     // the next check, every 50th frame...
     FillBackBuffer(0, 1, 0);
-    ASSERT_TRUE(reader.Read(1, error)) << error;
-    EXPECT_EQ(TopLeft(reader), RGB(0, 255, 0));
+    ASSERT_TRUE(reader.Read(1, frame, error)) << error;
+    EXPECT_EQ(TopLeft(frame), RGB(0, 255, 0));
     // ...which finds the difference: from then on the screen, through GDI.
-    for (uint64_t frame : {50, 51, 100}) {
-        SCOPED_TRACE(frame);
-        ASSERT_TRUE(reader.Read(frame, error)) << error;
-        EXPECT_GT(reader.RowStep(), 0) << "rows from GDI, top down";
-        EXPECT_EQ(TopLeft(reader), RGB(255, 0, 0));
+    for (uint64_t number : {50, 51, 100}) {
+        SCOPED_TRACE(number);
+        ASSERT_TRUE(reader.Read(number, frame, error)) << error;
+        EXPECT_FALSE(frame.rowsFromBottom) << "rows from GDI, top down";
+        EXPECT_EQ(TopLeft(frame), RGB(255, 0, 0));
     }
 }
 
@@ -65,10 +75,12 @@ TEST(FrameReader, ReadsAWindowWithoutAnOpenGlPixelFormatThroughGdi) {
     ASSERT_TRUE(host);
     {
         FrameReader reader(host);
+        FrameBytes frame = FrameFor(reader);
+        frame.rowsFromBottom = true;  // as a buffer of the queue may come, from an earlier frame
         std::string error;
-        for (uint64_t frame : {0, 1}) {
-            ASSERT_TRUE(reader.Read(frame, error)) << error;
-            EXPECT_GT(reader.RowStep(), 0) << "rows from GDI, top down";
+        for (uint64_t number : {0, 1}) {
+            ASSERT_TRUE(reader.Read(number, frame, error)) << error;
+            EXPECT_FALSE(frame.rowsFromBottom) << "rows from GDI, top down";
         }
     }
     DestroyWindow(host);

@@ -83,7 +83,7 @@ TEST(Yuv420, ColoursBecomeTheirBt601LimitedRangeValues) {
         std::vector<uint8_t> bgra;
         for (int pixel = 0; pixel < 4; ++pixel) bgra.insert(bgra.end(), {c.blue, c.green, c.red, 0});
         std::vector<uint8_t> i420;
-        BgraToI420(bgra.data(), 2, 2, i420);
+        BgraToI420(bgra.data(), 8, 2, 2, i420);
         std::vector<uint8_t> expected = {c.y, c.y, c.y, c.y, c.u, c.v};
         ASSERT_EQ(i420.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
@@ -97,10 +97,16 @@ TEST(Yuv420, EachColourSampleIsOfTheTwoByTwoPixelsItCovers) {
     std::vector<uint8_t> bgra = {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0,
                                  0,   0,   0,   0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0};
     std::vector<uint8_t> i420;
-    BgraToI420(bgra.data(), 4, 2, i420);
+    BgraToI420(bgra.data(), 16, 4, 2, i420);
     ASSERT_EQ(i420.size(), I420Bytes(4, 2));
     // Y row by row, then U, then V: grey halfway has no colour difference.
     EXPECT_EQ(i420, (std::vector<uint8_t>{235, 16, 82, 82, 16, 235, 82, 82, 128, 90, 128, 240}));
+    // The same picture stored from the bottom, as OpenGL reads it, read from its top row up.
+    std::vector<uint8_t> fromBottom(bgra.begin() + 16, bgra.end());
+    fromBottom.insert(fromBottom.end(), bgra.begin(), bgra.begin() + 16);
+    std::vector<uint8_t> again;
+    BgraToI420(fromBottom.data() + 16, -16, 4, 2, again);
+    EXPECT_EQ(again, i420);
 }
 
 std::vector<uint8_t> Picture(int width, int height) {
@@ -109,8 +115,19 @@ std::vector<uint8_t> Picture(int width, int height) {
     return bytes;
 }
 
-TEST(FrameWriter, WritesEveryFrameInOrderTopRowFirst) {
+// A fill that copies `picture` into the queue's buffer, which must be sized for it.
+FrameWriter::Fill FillWith(const std::vector<uint8_t>& picture, bool rowsFromBottom = false) {
+    return [&picture, rowsFromBottom](FrameBytes& frame) {
+        EXPECT_EQ(frame.bgra.size(), picture.size());
+        frame.bgra = picture;
+        frame.rowsFromBottom = rowsFromBottom;
+        return true;
+    };
+}
+
+TEST(FrameWriter, WritesEveryFrameInOrderAsItWasRead) {
     std::vector<FrameBytes> written;
+    std::vector<uint8_t> picture = Picture(3, 2);
     {
         FrameWriter writer(
             [&](const FrameBytes& frame, std::string&) {
@@ -118,22 +135,24 @@ TEST(FrameWriter, WritesEveryFrameInOrderTopRowFirst) {
                 return true;
             },
             2);
-        std::vector<uint8_t> picture = Picture(3, 2);
-        ASSERT_TRUE(writer.Put(0, 3, 2, picture.data(), 12));
+        ASSERT_TRUE(writer.Put(0, 3, 2, FillWith(picture)));
         // Rows stored from the bottom, as OpenGL reads them.
-        ASSERT_TRUE(writer.Put(1, 3, 2, picture.data() + 12, -12));
-        for (uint64_t k = 2; k < 50; ++k) ASSERT_TRUE(writer.Put(k, 3, 2, picture.data(), 12));
+        ASSERT_TRUE(writer.Put(1, 3, 2, FillWith(picture, true)));
+        for (uint64_t k = 2; k < 50; ++k) ASSERT_TRUE(writer.Put(k, 3, 2, FillWith(picture)));
+        // A frame that could not be read is not written; the writing goes on.
+        EXPECT_FALSE(writer.Put(50, 3, 2, [](FrameBytes&) { return false; }));
+        ASSERT_TRUE(writer.Put(51, 3, 2, FillWith(picture)));
         std::string error;
         EXPECT_TRUE(writer.Finish(error)) << error;
-        EXPECT_EQ(writer.Written(), 50u);
+        EXPECT_EQ(writer.Written(), 51u);
     }
-    ASSERT_EQ(written.size(), 50u);
+    ASSERT_EQ(written.size(), 51u);
     for (uint64_t k = 0; k < 50; ++k) EXPECT_EQ(written[k].number, k);
-    std::vector<uint8_t> picture = Picture(3, 2);
+    EXPECT_EQ(written[50].number, 51u);
     EXPECT_EQ(written[0].bgra, picture);
-    std::vector<uint8_t> flipped(picture.begin() + 12, picture.end());
-    flipped.insert(flipped.end(), picture.begin(), picture.begin() + 12);
-    EXPECT_EQ(written[1].bgra, flipped);
+    EXPECT_EQ(written[0].TopRow(), written[0].bgra.data());
+    EXPECT_EQ(written[1].TopRow(), written[1].bgra.data() + 12);
+    EXPECT_EQ(written[1].RowStep(), -12);
 }
 
 TEST(FrameWriter, AFailedWriteStopsTheRenderWithItsReason) {
@@ -148,7 +167,7 @@ TEST(FrameWriter, AFailedWriteStopsTheRenderWithItsReason) {
         2);
     std::vector<uint8_t> picture = Picture(2, 2);
     uint64_t put = 0;
-    while (put < 100 && writer.Put(put, 2, 2, picture.data(), 8)) ++put;
+    while (put < 100 && writer.Put(put, 2, 2, FillWith(picture))) ++put;
     EXPECT_LT(put, 100u);  // the render learns of the failure while it goes on
     std::string error;
     EXPECT_FALSE(writer.Finish(error));
