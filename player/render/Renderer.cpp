@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "player/DisplayLookup.h"
@@ -31,15 +32,23 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     return TRUE;
 }
 
-// Raw frames on stdout, one after another, nothing else ever written there:
-// their BGRA pixels, or converted to I420.
+// Raw frames on stdout, one after another, top row first, nothing else ever
+// written there: their BGRA pixels, or converted to I420.
 FrameWriter::Sink RawStdoutSink(bool yuv420) {
     _setmode(_fileno(stdout), _O_BINARY);
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     return [out, yuv420, converted = std::vector<uint8_t>()](const FrameBytes& frame, std::string& error) mutable {
-        if (yuv420) BgraToI420(frame.TopRow(), frame.RowStep(), frame.width, frame.height, converted);
-        const uint8_t* bytes = yuv420 ? converted.data() : frame.bgra.data();
-        size_t left = yuv420 ? converted.size() : frame.bgra.size();
+        if (yuv420) {
+            BgraToI420(frame.TopRow(), frame.RowStep(), frame.width, frame.height, converted);
+        } else if (frame.rowsFromBottom) {
+            converted.resize(frame.bgra.size());
+            size_t rowBytes = static_cast<size_t>(frame.width) * 4;
+            for (int y = 0; y < frame.height; ++y)
+                std::memcpy(&converted[y * rowBytes], frame.TopRow() + y * frame.RowStep(), rowBytes);
+        }
+        bool reordered = yuv420 || frame.rowsFromBottom;
+        const uint8_t* bytes = reordered ? converted.data() : frame.bgra.data();
+        size_t left = reordered ? converted.size() : frame.bgra.size();
         while (left > 0) {
             DWORD written = 0;
             if (!WriteFile(out, bytes, static_cast<DWORD>(left), &written, nullptr) || written == 0) {

@@ -230,6 +230,18 @@ class RenderTest(unittest.TestCase):
         self.assertEqual(differing, [])
         # The scenes move from frame to frame.
         self.assertNotEqual(first[60 * size:61 * size], first[61 * size:62 * size])
+        # Top row first, as the PNG frames are (OpenGL reads from the bottom): frame 30 shows the shapes.
+        frames = path("frames-top-first")
+        process = run_captured(["wine", "glintwheel-host.exe", "--song", "Z:" + path("four.song"), "--render",
+                                "Z:" + frames, "--seconds", "0.62"], cwd=DIST)
+        self.assertEqual(process.returncode, 0, process.stderr)
+        png = subprocess.run(["ffmpeg", "-v", "error", "-i", os.path.join(frames, "frame-000030.png"), "-f",
+                              "rawvideo", "-pix_fmt", "bgra", "-"], capture_output=True, check=True).stdout
+        shutil.rmtree(frames)
+        raw = first[30 * size:31 * size]
+        self.assertEqual(len(png), size)
+        differing = sum(1 for i in range(0, size, 4) if raw[i:i + 3] != png[i:i + 3])
+        self.assertEqual(differing, 0)
 
     def test_the_player_writes_numbered_png_frames(self):
         frames = path("frames")
