@@ -549,6 +549,14 @@ player::Image Picture(HWND window) {
     return picture;
 }
 
+// With GLINTWHEEL_PANEL_SHOTS naming a folder, the picture goes there as NAME.png, for a person to look at.
+void WriteShot(const player::Image& picture, const std::string& name) {
+    const char* folder = getenv("GLINTWHEEL_PANEL_SHOTS");
+    if (!folder) return;
+    std::string error;
+    EXPECT_TRUE(player::WritePng(std::string(folder) + "/" + name + ".png", picture, error)) << error;
+}
+
 // The window dragged to each size in steps, as a hand on its frame resizes
 // it, then looked at: every text whole and apart from the others, every
 // value shown, and nothing left over from the sizes before it (what shows is
@@ -593,10 +601,7 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
                 ADD_FAILURE() << target.name << ", mode " << mode << ": " << fault;
         }
         player::Image shown = Picture(frame);
-        if (const char* folder = getenv("GLINTWHEEL_PANEL_SHOTS")) {
-            std::string error;
-            EXPECT_TRUE(player::WritePng(std::string(folder) + "/" + target.name + ".png", shown, error)) << error;
-        }
+        WriteShot(shown, target.name);
         std::vector<int32_t> values = performance->ValuesInForce();
         for (const player::PanelRow& row : window->Panel().Rows()) {
             EXPECT_EQ(ValueShown(row.name), player::FormatValue(values[row.index], row.digits)) << target.name;
@@ -610,6 +615,38 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
         for (size_t i = 0; i < shown.rgb.size(); i += 3) stale += !std::equal(&shown.rgb[i], &shown.rgb[i] + 3, &anew.rgb[i]);
         EXPECT_EQ(stale, 0u) << target.name << ": pixels left from an earlier size";
     }
+}
+
+// Where a slider's thumb stands across its channel: 0 at the left end, 1 at the right.
+double ThumbPlace(HWND slider) {
+    RECT thumb{}, channel{};
+    SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    double travel = (channel.right - channel.left) - (thumb.right - thumb.left);
+    return ((thumb.left + thumb.right) / 2.0 - channel.left - (thumb.right - thumb.left) / 2.0) / travel;
+}
+
+// A scene change that changes a slider's range but not its value moves the
+// thumb to where the value is in the new range.
+TEST_F(PlayerWindowTest, ASlidersThumbStandsAtItsValueInTheRangeOfTheSceneShown) {
+    PlayTick(SongRowWith("Mode", 1));
+    window->Panel().ShowValuesInForce();
+    MoveSlider("Param1", 0x3E8);  // the swarm's thousand points: the slider's right end
+    PlayTick();
+    EXPECT_NEAR(ThumbPlace(Control("Param1")), 1.0, 0.03);
+    struct Case {
+        int32_t mode;
+        double place;
+    };
+    const double low = 0x3E8 / double(0xFFFE);  // where 03E8 is in the whole range
+    const Case cases[] = {{0, low}, {1, 1.0}, {5, low}, {3, 1.0}, {2, low}};
+    for (const Case& c : cases) {
+        PlayTick(SongRowWith("Mode", c.mode));
+        window->Panel().ShowValuesInForce();
+        EXPECT_EQ(ValueShown("Param1"), "03E8");
+        EXPECT_NEAR(ThumbPlace(Control("Param1")), c.place, 0.03) << "mode " << c.mode;
+    }
+    WriteShot(Picture(window->Window()), "slider-after-scene-change");
 }
 
 std::string StatusPart(HWND window, int part) {
