@@ -308,7 +308,8 @@ bool ParameterPanel::FieldKey(HWND field, WPARAM key) {
         TakeTypedValue(*row);
     else
         Show(*row, shown_[row->index]);  // Esc: the typing is dropped
-    SendMessageA(field, EM_SETSEL, 0, -1);
+    // The typing has ended: the keys play again, from the row's own control.
+    SetFocus(controls_[row->index]);
     return true;
 }
 

@@ -405,8 +405,10 @@ TEST_F(PlayerWindowTest, AValueTypedIntoItsFieldReachesTheNextTickAsAHandsChange
     EXPECT_TRUE(type("Trigger1", "1"));
     EXPECT_EQ(PlayTick(), Block({{"Trigger1", 1}}));
     // Leaving the field takes what was typed too.
-    type("Red", "");
-    SendMessageA(GetDlgItem(window->Window(), Row("Red").valueId), WM_CHAR, 'c', 1);
+    HWND red = GetDlgItem(window->Window(), Row("Red").valueId);
+    SetFocus(red);
+    SendMessageA(red, EM_SETSEL, 0, -1);
+    SendMessageA(red, WM_CHAR, 'c', 1);
     SetFocus(Control("Red"));
     EXPECT_EQ(PlayTick(), Block({{"Red", 0x0C}}));
     // The no-value mark is not a value: refused, said, and the value in force shown again.
@@ -422,6 +424,45 @@ TEST_F(PlayerWindowTest, AValueTypedIntoItsFieldReachesTheNextTickAsAHandsChange
     // Digits typed into a field are the field's, not the keys that choose the mode.
     EXPECT_TRUE(type("Mode", "4"));
     EXPECT_EQ(PlayTick(), Block({{"Mode", 4}}));
+}
+
+// Enter or Esc ends the typing and hands the keys back to the panel: the
+// next key plays at once, and the field keeps what it shows.
+TEST_F(PlayerWindowTest, AfterEnterOrEscInAFieldTheKeysPlayAtOnce) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        unsigned endKey;
+        const char* shown;  // the field afterwards
+        unsigned playKey;
+        std::map<std::string, int32_t> played;
+    };
+    const Case cases[] = {
+        {"Param8", "40", VK_RETURN, "40", '2', {{"Mode", 2}}},
+        {"Param1", "10", VK_RETURN, "0010", 'X', {{"Trigger2", 1}}},
+        {"Red", "1", VK_ESCAPE, "00", VK_SPACE, {{"Trigger1", 1}}},
+        {"Mode", "6", VK_RETURN, "06", 'C', {{"Trigger3", 1}}},
+        {"Trigger3", "1", VK_RETURN, "0", 'V', {{"Trigger4", 1}}},
+        {"Blue", "7", VK_ESCAPE, "00", VK_NUMPAD4, {{"Mode", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        HWND field = GetDlgItem(window->Window(), Row(c.field).valueId);
+        SetFocus(field);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+        for (const char* key = c.typed; *key; ++key) SendMessageA(field, WM_CHAR, static_cast<WPARAM>(*key), 1);
+        EXPECT_TRUE(PressKey(c.endKey));
+        PlayTick();
+        EXPECT_TRUE(PressKey(c.playKey));
+        EXPECT_EQ(PlayTick(), Block(c.played));
+        window->Panel().ShowValuesInForce();
+        EXPECT_EQ(ValueShown(c.field), c.shown);
+    }
+    // D opens the display too.
+    EXPECT_TRUE(PressKey('D'));
+    HWND display = player::FindDisplayWindow();
+    EXPECT_NE(display, nullptr);
+    if (display) SendMessageA(display, WM_CLOSE, 0, 0);
 }
 
 TEST_F(PlayerWindowTest, ResizingTheWindowWidensTheSlidersButNeverHidesALabel) {
