@@ -225,7 +225,7 @@ TEST(PlayerRunTest, HelpListsTheOptionsAndTheKeysOfThePlayersWindow) {
 }
 
 TEST(PlayerRunTest, TheDisplayOpensFromTheCommandLineAndEndsTheRunWhenItCloses) {
-    PlayerRun run("--set Red=0x80 --set Green=64 --command display --exit-with-display --tick-ms 20",
+    PlayerRun run("--set Red=0x80 --set Green=40 --command display --exit-with-display --tick-ms 20",
                           "player-errors.txt");
     ASSERT_TRUE(run.started);
     HWND display = WaitForWindow(run, "OpenGL");
