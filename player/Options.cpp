@@ -103,7 +103,7 @@ const OptionSpec kOptions[] = {
              std::sscanf(value.c_str(), "%dx%d", &options.videoWidth, &options.videoHeight);
          return true;
      }},
-    {"--command", "NAME", "display or about, issued at start after the --video settings before it",
+    {"--command", "NAME", "display or about, issued at start, after every --video setting",
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.startChoices.push_back({false, value});
          return true;
@@ -379,8 +379,13 @@ bool ResolveStartCommands(const host::MachineLibrary& library, Options& options,
     bool video = std::any_of(options.startChoices.begin(), options.startChoices.end(),
                              [](const StartChoice& choice) { return choice.videoItem; });
     if (video) videoItems = host::AskSubMenu(library, "Video");
+    // The Video items before the commands, whatever the order they were given
+    // in: a display opened at start opens as they chose, as after choosing
+    // them in the menu.
+    std::vector<StartChoice> choices = options.startChoices;
+    std::stable_partition(choices.begin(), choices.end(), [](const StartChoice& choice) { return choice.videoItem; });
     options.startCommands.clear();
-    for (const StartChoice& choice : options.startChoices) {
+    for (const StartChoice& choice : choices) {
         const host::MenuEntry* entry = choice.videoItem ? nullptr : host::FindEntry(entries, choice.name);
         const host::SubMenuItem* item = choice.videoItem ? host::FindItem(videoItems, choice.name) : nullptr;
         if (entry && entry->subMenu < 0) {

@@ -9,8 +9,10 @@
 
 namespace {
 
-// The start commands are found by label in the built machine's menu, and keep their order.
-TEST(OptionsTest, StartCommandsKeepTheirOrder) {
+// The start commands are found by label in the built machine's menu: the
+// Video items come first, so that a display opened at start opens as they
+// chose, and each kind keeps its order.
+TEST(OptionsTest, StartCommandsAreTheVideoItemsThenTheCommandsEachInTheirOrder) {
     host::MachineLibrary library;
     std::string error;
     ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
@@ -21,7 +23,7 @@ TEST(OptionsTest, StartCommandsKeepTheirOrder) {
                                      options, error))
         << error;
     ASSERT_TRUE(player::ResolveStartCommands(library, options, error)) << error;
-    EXPECT_EQ(options.startCommands, (std::vector<int32_t>{264, 260, 1, 256, 2}));
+    EXPECT_EQ(options.startCommands, (std::vector<int32_t>{264, 260, 256, 1, 2}));
     EXPECT_TRUE(options.exitWithDisplay);
     EXPECT_EQ(options.tickMs, 20);
     ASSERT_EQ(options.settings.size(), 2u);

@@ -239,22 +239,27 @@ TEST(PlayerRunTest, TheDisplayOpensFromTheCommandLineAndEndsTheRunWhenItCloses) 
     EXPECT_EQ(WaitForExit(run), 0);
 }
 
+// The display opens at the size --video asks, before or after the --command
+// that opens it (as play.sh gives them: its own --command display first).
 TEST(PlayerRunTest, ClosingTheMainWindowClosesTheDisplayAndEndsCleanly) {
-    PlayerRun run("--video 800x600 --command display", "player-errors.txt");
-    ASSERT_TRUE(run.started);
-    HWND display = WaitForWindow(run, "OpenGL");
-    ASSERT_NE(display, nullptr);
-    RECT client;
-    GetClientRect(display, &client);
-    EXPECT_EQ(client.right, 800);
-    EXPECT_EQ(client.bottom, 600);
-    HWND main = WaitForWindow(run, "GlintwheelPlayer");
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(GetWindow(display, GW_OWNER), main);
+    for (const char* arguments : {"--video 800x600 --command display", "--command display --video 800x600"}) {
+        SCOPED_TRACE(arguments);
+        PlayerRun run(arguments, "player-errors.txt");
+        ASSERT_TRUE(run.started);
+        HWND display = WaitForWindow(run, "OpenGL");
+        ASSERT_NE(display, nullptr);
+        RECT client;
+        GetClientRect(display, &client);
+        EXPECT_EQ(client.right, 800);
+        EXPECT_EQ(client.bottom, 600);
+        HWND main = WaitForWindow(run, "GlintwheelPlayer");
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(GetWindow(display, GW_OWNER), main);
 
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(run), 0);
-    EXPECT_TRUE(ReadFile("player-errors.txt").empty()) << ReadFile("player-errors.txt");
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForExit(run), 0);
+        EXPECT_TRUE(ReadFile("player-errors.txt").empty()) << ReadFile("player-errors.txt");
+    }
 }
 
 // A picture written by the player, loaded as rows of red, green and blue bytes.
