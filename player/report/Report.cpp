@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace player {
 
@@ -17,6 +20,12 @@ void ReportReadErrors(const std::vector<ReadError>& errors) {
 ExitCode Fail(const std::string& message, ExitCode code) {
     Report(message);
     return code;
+}
+
+std::string OpenFailureText(const std::string& path) {
+    int error = errno;
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored) ? "it is a folder" : std::strerror(error);
 }
 
 namespace {

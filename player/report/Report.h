@@ -33,6 +33,11 @@ void ReportReadErrors(const std::vector<ReadError>& errors);
 // Reports `message` and gives `code`, for `return Fail(...)` out of a run.
 ExitCode Fail(const std::string& message, ExitCode code = ExitCode::Failure);
 
+// Why the file `path` did not open for reading, asked just after it failed:
+// "it is a folder" (a folder fails as a file without permission would), or
+// the C library's text for errno, "No such file or directory".
+std::string OpenFailureText(const std::string& path);
+
 // The system's text for a Win32 error code and the code itself:
 // "Access is denied. (error 5)".
 std::string Win32ErrorText(unsigned long code);

@@ -166,6 +166,9 @@ TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
         {"--video", 2,
          "glintwheel-host: --video needs a value: SETTING, fullscreen, windowed, 16, 32, 640x480, 800x600, "
          "1024x768 or 1280x1024\n" + help},
+        {"--dll run-test-folder", 1, "glintwheel-host: cannot open run-test-folder: it is a folder\n"},
+        {"--dll run-test-missing.dll", 1,
+         "glintwheel-host: cannot open run-test-missing.dll: No such file or directory\n"},
         {"--song run-test-folder", 3, "run-test-folder: cannot read the song: it is a folder\n"},
         {"--record run-test-folder", 1, "glintwheel-host: run-test-folder is a folder: a take is written to a file\n"},
         {"--song run-test.bmx --convert run-test-folder", 1,
