@@ -22,6 +22,10 @@ ExitCode Fail(const std::string& message, ExitCode code) {
     return code;
 }
 
+std::string Counted(size_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string OpenFailureText(const std::string& path) {
     int error = errno;
     std::error_code ignored;
