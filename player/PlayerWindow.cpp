@@ -184,7 +184,7 @@ void PlayerWindow::Snapshot(int slot, bool store) {
     std::string error;
     if (store) {
         if (snapshots_->Store(slot, performance_.ValuesInForce(), error))
-            Say("Snapshot " + name + " holds every value in force (kept in " + snapshots_->Path() + ")");
+            Say("Snapshot " + name + " holds every value in force (kept in " + snapshots_->ShownPath() + ")");
         else
             Say(error);
     } else if (const std::optional<Snapshots::Snapshot>& snapshot = snapshots_->At(slot)) {

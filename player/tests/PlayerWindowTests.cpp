@@ -1118,6 +1118,19 @@ bool PressWithShift(const std::function<bool(unsigned)>& press, unsigned key) {
     return handled;
 }
 
+// `shown` names the file `path` as the user finds it: under Wine by its Unix
+// path, on Windows by the path itself.
+void ExpectNamedAsFound(const std::string& shown, const std::string& path) {
+    if (!GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")) {
+        EXPECT_EQ(shown, path);
+        return;
+    }
+    EXPECT_EQ(shown.rfind("/", 0), 0u) << shown;
+    std::string windowsName = "Z:" + shown;
+    std::replace(windowsName.begin(), windowsName.end(), '/', '\\');
+    EXPECT_EQ(ReadFile(windowsName), ReadFile(path)) << shown << " is not " << path;
+}
+
 // The snapshots are kept in a scratch folder of the prefix's own profile,
 // in a folder of their own that the first store makes.
 TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAndOutlivesThePlayer) {
@@ -1130,6 +1143,10 @@ TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAn
     MoveSlider("Red", 0x40);
     PlayTick();
     EXPECT_TRUE(PressWithShift(press, VK_F3));
+    const std::string kept = "Snapshot F3 holds every value in force (kept in ";
+    const std::string said = StatusText(window->Window());
+    ASSERT_EQ(said.rfind(kept, 0), 0u) << said;
+    ExpectNamedAsFound(said.substr(kept.size(), said.size() - kept.size() - 1), path);
     EXPECT_NE(ReadFile(path).find("\nF3 Mode=06 Param1=0000 Param2=0000 Param3=0000 Param4=0000 Param5=20 Param6=00 "
                                   "Param7=00 Param8=00 Red=40 Green=00 Blue=00\n"),
               std::string::npos)
@@ -1175,7 +1192,11 @@ TEST_F(PlayerWindowTest, ASnapshotsFileWithLinesThatAreNotSnapshotsKeepsTheOther
     std::ofstream(path) << "# kept by hand\nF1 Mode=01 Param1=zz\nF2 Mode=02 Red=10\nF9 Mode=01\nF4 Trigger1=1\n"
                            "F5 Mode=FF\nnonsense\n";
     window->KeepSnapshotsIn(path);
-    EXPECT_EQ(StatusText(window->Window()), path + ": lines 2, 4, 5, 6, 7 are not snapshots; skipped");
+    const std::string said = StatusText(window->Window());
+    const std::string skipped = ": lines 2, 4, 5, 6, 7 are not snapshots; skipped";
+    ASSERT_GT(said.size(), skipped.size());
+    EXPECT_EQ(said.substr(said.size() - skipped.size()), skipped);
+    ExpectNamedAsFound(said.substr(0, said.size() - skipped.size()), path);
     EXPECT_TRUE(PressKey(VK_F2));
     EXPECT_EQ(PlayTick(), Block({{"Mode", 2}, {"Red", 0x10}}));
     EXPECT_TRUE(PressKey(VK_F1));

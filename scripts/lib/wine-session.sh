@@ -12,7 +12,8 @@
 # runs in its own copy of the build folder's prefix (BUILD_DIR/wineprefix,
 # made once), under BUILD_DIR/wine-sessions/PID/, PID the process that started
 # it: the files are hard links, the registry files copies of their own, so the
-# copy takes milliseconds and what a session changes goes away with it.
+# copy takes milliseconds and what a session changes goes away with it, but
+# for the users' roaming settings folders, which are the prefix's own.
 
 # Prints "wine-session: WHAT" on stderr and fails.
 wine_session_failed() {
@@ -185,6 +186,20 @@ copy_wine_prefix() {
     [ -f "$file" ] || continue
     cp -a --remove-destination "$file" "$session/prefix/" ||
       wine_session_failed "cannot copy $file into $session" || return 1
+  done
+  link_user_settings "$prefix" "$session/prefix"
+}
+
+# What programs keep for the user (the player's snapshots, any setting)
+# outlives the session: each user's roaming settings folder in the session's
+# prefix is a link to the prefix's own. A link to the folder, not links to its
+# files: a file rewritten under a temporary name and renamed would lose a link.
+link_user_settings() {
+  local prefix=$1 copy=$2 roaming
+  for roaming in "$prefix"/drive_c/users/*/AppData/Roaming; do
+    [ -d "$roaming" ] || continue
+    rm -rf "$copy/${roaming#"$prefix"/}" && ln -s "$roaming" "$copy/${roaming#"$prefix"/}" ||
+      wine_session_failed "cannot link the settings folder $roaming into $copy" || return 1
   done
 }
 
