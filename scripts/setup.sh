@@ -17,6 +17,7 @@ packages=(
   python3                    # generates the bundled bitmaps at build time
   ffmpeg                     # encodes rendered songs into videos (scripts/render.sh)
   pulseaudio pulseaudio-utils   # the tests' sound device (a null sink) and its recorder
+  fluidsynth fluid-soundfont-gm   # renders the analysis tests' MIDI pieces with real instruments
   zip unzip
 )
 
@@ -36,9 +37,9 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 # One query for all: the scripts run this before every build.
-# (Each installed package as NAME and NAME:ARCHITECTURE.)
-installed=$(dpkg-query -W -f='${Status} ${Package}\n${Status} ${Package}:${Architecture}\n' "${packages[@]}" \
-            2>/dev/null | sed -n 's/^install ok installed //p')
+# (Each installed package as NAME and NAME:ARCHITECTURE; dpkg-query fails when one is unknown to dpkg.)
+installed=$({ dpkg-query -W -f='${Status} ${Package}\n${Status} ${Package}:${Architecture}\n' "${packages[@]}" \
+              2>/dev/null || true; } | sed -n 's/^install ok installed //p')
 missing=()
 for p in "${packages[@]}"; do
   grep -qxF "$p" <<<"$installed" || missing+=("$p")
