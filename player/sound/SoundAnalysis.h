@@ -33,8 +33,8 @@ public:
     // The length of a hop.
     double HopSeconds() const { return hopSeconds_; }
     // The ends of the hops that found a hit, and of those where a beat fell.
-    std::vector<double> OnsetSeconds() const;
-    std::vector<double> BeatSeconds() const;
+    const std::vector<double>& OnsetSeconds() const { return onsets_; }
+    const std::vector<double>& BeatSeconds() const { return beats_; }
     // The tempo the beat tracker held at `seconds`, in beats a minute (0 before it found one).
     double TempoAt(double seconds) const;
 
@@ -42,14 +42,15 @@ private:
     struct Hop {
         float level = 0, bass = 0, mid = 0, treble = 0;
         float tempo = 0;
-        bool onset = false, beat = false;
     };
     // How many hops have ended at `seconds`.
     size_t HopsEndedBy(double seconds) const;
 
     double seconds_ = 0;
     double hopSeconds_ = 0;
+    double levelAheadSeconds_ = 0;  // a hop's levels describe the sound this long before its end
     std::vector<Hop> hops_;  // hop n ends at n + 1 hop lengths
+    std::vector<double> onsets_, beats_;  // the moments of the hits and of the beats, in order
 };
 
 }  // namespace player::sound

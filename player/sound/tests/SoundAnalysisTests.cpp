@@ -170,13 +170,14 @@ TEST_P(Beats, ThePulseIsTrackedThroughMissingAndDoubledHits) {
     const double period = 60 / pulse.beatsPerMinute;
     const double settled = 4 * period;
     double worstTempo = 0;
-    for (double at = settled; at < 29.5; at += 0.05)
+    // Up to 29.4 s, no beat of the three tempos within 30 ms of it.
+    for (double at = settled; at < 29.4; at += 0.05)
         worstTempo = std::max(worstTempo, std::fabs(analysis.TempoAt(at) / pulse.beatsPerMinute - 1));
     std::vector<double> later, found;
     for (double beat : truth)
-        if (beat > settled && beat < 29.5) later.push_back(beat);
+        if (beat > settled && beat < 29.4) later.push_back(beat);
     for (double beat : analysis.BeatSeconds())
-        if (beat > settled + 0.03 && beat < 29.5) found.push_back(beat);
+        if (beat > settled + 0.03 && beat < 29.4) found.push_back(beat);
     double worstPhase = 0;
     for (double beat : found) {
         double nearest = std::round(beat / period) * period;
