@@ -2,22 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace player::sound {
 namespace {
-static double Env(const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; }
 
 constexpr double kFastestBpm = 200;
 constexpr double kSlowestBpm = 60;
-const double kPriorBpm = Env("PBPM", 120);
-const double kPriorOctaves = Env("POCT", 1);  // the prior's width
-constexpr double kSilenceSeconds = 2.1;  // the music has stopped after this long without a hit (2 s and a little)
-constexpr double kFrameSeconds = 1;    // a tempo every second
-const double kReachSeconds = Env("REACH", 3);    // its autocorrelation from this far either side
-constexpr int kTeeth = 4;
-const double kTempoSteadiness = Env("STEADY", 0.15);  // the Viterbi path's cost of a tempo change, per octave squared...
-const double kTightness = Env("TIGHT", 100);  // how strongly a beat's gap keeps to the tempo
+constexpr double kPriorBpm = 120;
+constexpr double kPriorOctaves = 1;  // the prior's width
+// The music has stopped after this long without a hit (2 s, and a little for a hit's own spread).
+constexpr double kSilenceSeconds = 2.1;
+constexpr double kFrameSeconds = 1;  // a tempo every second
+constexpr double kReachSeconds = 3;  // from the onset strength this far either side
+constexpr int kTeeth = 4;            // the comb's teeth: one to four periods
+// The Viterbi path: a change of tempo by this many octaves costs as much as a
+// frame's score falling by a factor of e.
+constexpr double kTempoSteadiness = 0.15;
+constexpr double kTightness = 100;  // how strongly a beat's gap keeps to the period (Ellis' alpha)
 
 struct Stretch {
     size_t first, last;  // hops
@@ -45,7 +46,7 @@ public:
 
     // The period, in hops, every frame of the stretch.
     std::vector<double> Periods(const Stretch& stretch) const {
-        const size_t frame = static_cast<size_t>(kFrameSeconds / hopSeconds_ + 0.5);
+        const size_t frame = Frame();
         const size_t reach = static_cast<size_t>(kReachSeconds / hopSeconds_ + 0.5);
         const size_t lags = longest_ - shortest_ + 1;
         std::vector<std::vector<double>> scores;
@@ -121,7 +122,6 @@ public:
 
     // The beats of the stretch, as hops, by dynamic programming over the onset strength.
     std::vector<size_t> Beats(const Stretch& stretch, const std::vector<double>& periods) const {
-        const size_t frame = static_cast<size_t>(kFrameSeconds / hopSeconds_ + 0.5);
         const size_t hops = stretch.last - stretch.first + 1;
         double mean = 0, square = 0;
         for (size_t n = stretch.first; n <= stretch.last; ++n) {
@@ -132,7 +132,7 @@ public:
         std::vector<double> score(hops);
         std::vector<long> previous(hops, -1);
         for (size_t i = 0; i < hops; ++i) {
-            double period = periods[std::min(periods.size() - 1, (i + frame / 2) / frame)];
+            double period = PeriodAt(periods, i);
             double own = strength_[stretch.first + i] / deviation;
             double best = 0;
             size_t nearest = std::max<size_t>(1, static_cast<size_t>(period / 2));
@@ -158,9 +158,14 @@ public:
         return beats;
     }
 
-    size_t Frame() const { return static_cast<size_t>(kFrameSeconds / hopSeconds_ + 0.5); }
+    // The period `offset` hops into a stretch: its nearest frame's.
+    double PeriodAt(const std::vector<double>& periods, size_t offset) const {
+        return periods[std::min(periods.size() - 1, (offset + Frame() / 2) / Frame())];
+    }
 
 private:
+    size_t Frame() const { return static_cast<size_t>(kFrameSeconds / hopSeconds_ + 0.5); }
+
     const std::vector<float>& strength_;
     double hopSeconds_;
     size_t shortest_, longest_;
@@ -181,23 +186,22 @@ Pulse TrackPulse(const std::vector<float>& strength, const std::vector<double>& 
     Tracker tracker(strength, hopSeconds);
     std::vector<Stretch> stretches;
     for (size_t i = 0; i < hits.size(); ++i) {
-        if (i == 0 || hits[i] - hits[i - 1] > kSilenceSeconds) stretches.push_back({hopOf(hits[i]), hopOf(hits[i])});
+        if (i == 0 || hits[i] - hits[i - 1] > kSilenceSeconds) stretches.push_back({hopOf(hits[i]), 0});
         stretches.back().last = hopOf(hits[i]);
     }
     for (const Stretch& stretch : stretches) {
+        // Too short to hold two beats at the slowest tempo: no pulse.
         if ((stretch.last - stretch.first) * hopSeconds < 2 * 60 / kSlowestBpm) continue;
         std::vector<double> periods = tracker.Periods(stretch);
         // The tempo is held through the stretch and the silence after it.
-        const size_t held = std::min(strength.size() - 1, stretch.last + static_cast<size_t>(kSilenceSeconds / hopSeconds));
-        for (size_t n = stretch.first; n <= held; ++n) {
-            double period = periods[std::min(periods.size() - 1, (n - stretch.first + tracker.Frame() / 2) / tracker.Frame())];
-            pulse.tempo[n] = static_cast<float>(60 / (period * hopSeconds));
-        }
+        const size_t silence = static_cast<size_t>(kSilenceSeconds / hopSeconds);
+        for (size_t n = stretch.first; n <= std::min(strength.size() - 1, stretch.last + silence); ++n)
+            pulse.tempo[n] = static_cast<float>(60 / (tracker.PeriodAt(periods, n - stretch.first) * hopSeconds));
+        // Each beat at its hop's peak of the onset strength, between hops.
         for (size_t hop : tracker.Beats(stretch, periods)) {
-            size_t at = hop;
-            double fine = at > 0 && at + 1 < strength.size()
-                              ? PeakOffset(strength[at - 1], strength[at], strength[at + 1]) : 0;
-            pulse.beats.push_back(std::max(0.0, (at + 1 + fine) * hopSeconds - delaySeconds));
+            double fine = hop > 0 && hop + 1 < strength.size()
+                              ? PeakOffset(strength[hop - 1], strength[hop], strength[hop + 1]) : 0;
+            pulse.beats.push_back(std::max(0.0, (hop + 1 + fine) * hopSeconds - delaySeconds));
         }
     }
     return pulse;

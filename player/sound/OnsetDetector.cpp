@@ -2,28 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-static float Env(const char* n, float d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; }
 
 namespace player::sound {
 namespace {
 
+// The bands a hit must raise by 2 dB: quarter octaves from 20 Hz to 16 kHz, each at least a bin wide.
 constexpr double kLowestHz = 20, kHighestHz = 16000;
 constexpr double kBandsAnOctave = 4;
-// The bins' logs have a floor this far below the loudest bin lately (of squares), and the bands' this far below the
-// loudest band of the hop; both never below about -60 dB of full scale, so hiss stays below them.
-const float kBinFloorBelowPeak = Env("FB", 1e-8f);  // -80 dB
-const float kBandFloorBelowLoudest = Env("BB", 1e-4f);  // -40 dB
-const float kSilentBin = Env("QF", 1e-14f);
-const float kSilentBand = Env("QB", 1e-10f);
+constexpr float kLeastRise = 0.23f;  // 2 dB, in natural log units of a magnitude
+// The bins' logs have a floor 80 dB below the loudest bin lately (of
+// squares), the bands' 40 dB below the hop's loudest band.
+constexpr float kBinFloorBelowPeak = 1e-8f;
+constexpr float kBandFloorBelowLoudest = 1e-4f;
+constexpr float kSilentBin = 1e-14f, kSilentBand = 1e-10f;
 constexpr double kPeakFallSeconds = 10;
-const double kPeakSeconds = Env("PEAK", 0.03);     // a hit is the flux's largest this far either side
-const double kMedianSeconds = Env("MED", 0.4);   // the threshold's median, this far either side
-const float kOffset = Env("OFF", 0.04f);           // the flux above the median a hit needs, in natural log units
-const float kLeastRise = Env("RISE", 0.23f);       // a band rising by 2 dB
-constexpr double kGapSeconds = 0.05;      // the least time from one hit to the next
-const double kTrailHalfSeconds = Env("TRAIL", 0.03);  // how fast the last hit's flux fades as the bar for the next
-// The moment a hop's flux describes lies this far into its window from its end.
+// A hit is louder than this (RMS, -56 dB of full scale): hiss at -60 dB and below has none.
+constexpr float kQuietestHit = 0.0015f;
+// Each bin is set against the loudest of it and its neighbours this long before.
+constexpr double kReferenceSeconds = 0.05;
+constexpr double kMedianSeconds = 0.4;      // the threshold's median, of the flux this long before
+constexpr float kOffset = 0.04f;            // the flux above the median a hit needs: the mean rise of a bin
+constexpr double kGapSeconds = 0.05;        // the least time from one hit to the next
+constexpr double kTrailHalfSeconds = 0.03;  // how fast the last rise's trail fades
+constexpr double kPeakSeconds = 0.03;       // a hit's moment is its flux's peak within this time after it shows
+// The moment a flux peak describes lies half a window before its hop's end.
 constexpr double kDelayWindows = 0.5;
 
 // The parabola through three neighbours' values: where its peak lies, from -0.5 to 0.5 off the middle.
@@ -41,9 +43,8 @@ OnsetDetector::OnsetDetector(size_t bins, double binHz, double hopSeconds, doubl
       peakFall_(static_cast<float>(std::exp(-2 * hopSeconds / kPeakFallSeconds))),
       log_(bins),
       reference_(bins, std::log(kSilentBin)),
-      past_(std::max<size_t>(1, static_cast<size_t>(Env("REF", 0.05) / hopSeconds + 0.5)),
+      past_(std::max<size_t>(1, static_cast<size_t>(kReferenceSeconds / hopSeconds + 0.5)),
             std::vector<float>(bins, std::log(kSilentBin))) {
-    // Quarter octaves from the lowest band up, each at least a bin wide.
     const double step = std::pow(2.0, 1 / kBandsAnOctave);
     const size_t top = std::min(bins, static_cast<size_t>(std::ceil(kHighestHz / binHz)));
     bandEdges_.push_back(std::max<size_t>(1, static_cast<size_t>(std::ceil(kLowestHz / binHz))));
@@ -53,14 +54,15 @@ OnsetDetector::OnsetDetector(size_t bins, double binHz, double hopSeconds, doubl
     before_.assign(2, std::vector<float>(bands_.size(), 0.5f * std::log(kSilentBand)));
 }
 
-void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes) {
+void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes, float rms) {
+    rms_.push_back(rms);
     const size_t bins = squaredMagnitudes.size();
     float loudestBin = *std::max_element(squaredMagnitudes.begin() + bandEdges_.front(), squaredMagnitudes.end());
     peak_ = std::max(loudestBin, peak_ * peakFall_);
     const float binFloor = std::max(kSilentBin, peak_ * kBinFloorBelowPeak);
     for (size_t k = 0; k < bins; ++k) log_[k] = 0.5f * std::log(std::max(squaredMagnitudes[k], binFloor));
     // Each bin against the loudest of it and its neighbours in the hops of
-    // the last REF seconds: a hit rises above all of them, while vibrato and
+    // the last 50 ms: a hit rises above all of them, while noise, vibrato and
     // the beating of an ensemble's voices only wobble within them.
     const size_t first = bandEdges_.front(), last = bandEdges_.back();
     double sum = 0;
@@ -72,7 +74,7 @@ void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes) {
     for (const std::vector<float>& hop : past_)
         for (size_t k = first; k < last; ++k) reference_[k] = std::max(reference_[k], hop[k]);
 
-    // The bands: a hit makes one of them louder by 2 dB at least.
+    // The bands, against the hop two before: a hit makes one of them louder by 2 dB at least.
     const size_t bands = bands_.size();
     float loudest = 0;
     for (size_t b = 0; b < bands; ++b) {
@@ -120,7 +122,7 @@ std::vector<double> OnsetDetector::Onsets() const {
         size_t peak = n;
         for (size_t m = n + 1; m < std::min(flux_.size(), n + reach + 1) && flux_[m] > flux_[peak]; ++m) peak = m;
         float rise = *std::max_element(rise_.begin() + n, rise_.begin() + std::max(n + 1, peak + 1));
-        if (rise < kLeastRise) continue;
+        if (rise < kLeastRise || rms_[peak] < kQuietestHit) continue;
         sinceHit = 0;
         double at = peak + (peak > 0 && peak + 1 < flux_.size()
                                 ? PeakOffset(flux_[peak - 1], flux_[peak], flux_[peak + 1]) : 0);

@@ -1,14 +1,11 @@
-// Finds hits from the spectral flux of a log-compressed filterbank: the
-// spectrum summed into quarter-octave bands, each band's magnitude compressed
-// (logarithmic above a floor that follows the loudest band lately, linear and
-// so nearly silent below it), and how much the bands rose against the
-// loudest of each and its neighbours two hops before, summed over the bands
-// that rose (the flux). A hit is a peak of the flux: the largest within 30 ms
-// either side, above the median of the flux around it plus an offset, with
-// some band rising by at least 2 dB, above what is left of the hit before,
-// and at least 30 ms after it. The whole sound is known before it plays, so
-// the peaks are picked with the hops after them in view, and each hit's
-// moment is its flux peak's, less the delay of the window.
+// Finds hits from the spectral flux of the log magnitude: how far each bin
+// rose above the loudest of it and its two neighbours in the last 50 ms,
+// averaged over the bins. A hit is a flux above the median of the last 0.4 s
+// plus an offset and above the fading trail of the last rise, at least 50 ms
+// after the hit before, that raises some quarter-octave band by 2 dB and is
+// louder than -56 dB of full scale. The whole sound is known before it plays,
+// so a hit's moment is taken from its flux's peak in the hops after the one
+// that first shows it, less the delay of the window: the moment it is heard.
 #pragma once
 
 #include <cstddef>
@@ -22,15 +19,15 @@ public:
     // `hopSeconds`, made with a window of `windowSeconds`.
     OnsetDetector(size_t bins, double binHz, double hopSeconds, double windowSeconds);
 
-    // Takes one hop's squared magnitudes, a full-scale sine's peak 1.
-    void Take(const std::vector<float>& squaredMagnitudes);
+    // Takes one hop's squared magnitudes, a full-scale sine's peak 1, and its RMS.
+    void Take(const std::vector<float>& squaredMagnitudes, float rms);
 
     // After the last hop: the moments of the hits, in seconds from the sound's start, in order.
     std::vector<double> Onsets() const;
-    // Every hop's onset strength, its flux above the median around it, and the
-    // moment that hop's flux describes: the beat tracker's input.
+    // Every hop's onset strength, its flux above the median before it, for the
+    // beat tracker; hop n's describes the moment (n + 1) hops less DelaySeconds().
     std::vector<float> Strength() const;
-    double StrengthDelaySeconds() const { return delaySeconds_; }
+    double DelaySeconds() const { return delaySeconds_; }
 
 private:
     float MedianBefore(size_t hop) const;
@@ -46,6 +43,7 @@ private:
     std::vector<std::vector<float>> before_;  // the two hops before's, hop n at n % 2
     std::vector<float> flux_;  // by hop
     std::vector<float> rise_;  // by hop: the largest rise of a band, in natural log units
+    std::vector<float> rms_;   // by hop
 };
 
 }  // namespace player::sound

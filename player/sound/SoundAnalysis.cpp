@@ -12,7 +12,8 @@
 namespace player::sound {
 namespace {
 
-// About 23 ms of sound a window (1024 samples at 44.1 and 48 kHz), a hop a
+// At most about 23 ms of sound a window (1024 samples at 44.1 and 48 kHz, 128
+// at 8 kHz, so that hits fall at the same moments at every rate), a hop a
 // quarter of it.
 constexpr double kWindowSeconds = 0.023;
 constexpr int kHopsAWindow = 4;
@@ -29,9 +30,9 @@ constexpr double kGainFallSeconds = 10;
 constexpr double kBandFloor = 0.1;  // -20 dB
 constexpr double kQuietest = 1e-4;   // -80 dB of full scale: quieter is silence
 
-// The window's length in samples: the power of two nearest kWindowSeconds.
+// The window's length in samples: the longest power of two within kWindowSeconds (and a little).
 size_t WindowLength(int sampleRate) {
-    double exponent = std::round(std::log2(sampleRate * kWindowSeconds));
+    double exponent = std::floor(std::log2(sampleRate * kWindowSeconds * 1.02));
     return size_t{1} << static_cast<int>(exponent);
 }
 
@@ -117,15 +118,16 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
         for (size_t k = edges[3]; k < bins; ++k) wholePower += std::norm(spectrum[k]);
 
         Hop& out = hops_[n];
-        out.level = level.Take(std::sqrt(wholePower * toMeanSquare), 0);
+        const double rms = std::sqrt(wholePower * toMeanSquare);
+        out.level = level.Take(rms, 0);
         double bandFloor = level.Loudest() * kBandFloor;
         out.bass = bass.Take(std::sqrt(bandPower[0] * toMeanSquare), bandFloor);
         out.mid = mid.Take(std::sqrt(bandPower[1] * toMeanSquare), bandFloor);
         out.treble = treble.Take(std::sqrt(bandPower[2] * toMeanSquare), bandFloor);
-        onsets.Take(squaredMagnitudes);
+        onsets.Take(squaredMagnitudes, static_cast<float>(rms));
     }
     onsets_ = onsets.Onsets();
-    Pulse pulse = TrackPulse(onsets.Strength(), onsets_, hopSeconds_, onsets.StrengthDelaySeconds());
+    Pulse pulse = TrackPulse(onsets.Strength(), onsets_, hopSeconds_, onsets.DelaySeconds());
     beats_ = std::move(pulse.beats);
     for (size_t n = 0; n < hops_.size(); ++n) hops_[n].tempo = pulse.tempo[n];
 }

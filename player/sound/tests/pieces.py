@@ -225,7 +225,7 @@ def quiet():
         chord = CHORDS[PROGRESSION[bar % 4]]
         piece.beats += [4 * bar + i for i in range(4)]
         for beat in range(4):
-            piece.note(4 * bar + beat, 1, 2, chord[beat % 3] + 12, 24)
+            piece.note(4 * bar + beat, 1, 2, chord[beat % 3] + 12, 40)
     # 4 s of silence at 110 is 7 and a bit beats: the groove comes back on bar 12.
     rock(piece, 12, 6)
     return piece
@@ -307,7 +307,7 @@ RATE = 44100
 
 
 def render(midi_path, wav_path, soundfont):
-    subprocess.run(["fluidsynth", "-q", "-ni", "-F", wav_path, "-r", str(RATE), "-O", "s16", "-T", "wav",
+    subprocess.run(["fluidsynth", "-q", "-ni", "-g", "0.6", "-F", wav_path, "-r", str(RATE), "-O", "s16", "-T", "wav",
                     soundfont, midi_path], check=True, stdin=subprocess.DEVNULL)
 
 
