@@ -49,11 +49,13 @@ done
 set -- "${player_options[@]}"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   start_wine_session build
+  session_record_file ${sound_wav:+"$sound_wav"}
   cd "$dist"
   wine glintwheel-host.exe --song demo.song --command display "$@"
 else
   echo "play: no display server: playing a tour of the demo in a headless one"
   start_wine_session build --own-display
+  session_record_file ${sound_wav:+"$sound_wav"}
   sheet=$(pwd)/build/demo-contact-sheet.png
   rm -f "$sheet"
   # The player runs in the installed tree, the host's working directory. A

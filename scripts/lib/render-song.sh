@@ -126,6 +126,9 @@ if [ -n "$build_dir" ]; then
   source "$repository/scripts/lib/build-tree.sh"
   dist=$(installed_tree "$build_dir")
 fi
+# Should the render be killed, the next session to start removes what it made.
+source "$repository/scripts/lib/session-record.sh"
+session_record_file "$partial" "$log" ${sound_wav:+"$sound_wav"}
 
 length=()
 [ -z "$seconds" ] && [ -n "$audio_seconds" ] && length=(--max-seconds "$audio_seconds")
@@ -160,7 +163,8 @@ elif [ -n "$audio" ]; then
 fi
 # Without B-frames x264 takes 40% less time for a video 15% larger.
 encoder+=(-c:v libx264 -preset "$preset" -x264-params bframes=0 -crf 20 -pix_fmt yuv420p "${container[@]}" "$partial")
-(cd "$dist" && "${player[@]}" --render - --render-pixels yuv420p) | "${encoder[@]}" 2>"$log"
+(cd "$dist" && "${player[@]}" --render - --render-pixels yuv420p) |
+  { session_record_process "$BASHPID"; exec "${encoder[@]}"; } 2>"$log"
 statuses=("${PIPESTATUS[@]}")
 [ -n "$interrupted" ] && fail "stopped: nothing written to $out"
 # A bad command line or a broken song is the player's to report, whatever the encoder made of no frames.
