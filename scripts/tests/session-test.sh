@@ -157,7 +157,8 @@ fi
 stubs=$work/stubs
 mkdir -p "$stubs" "$work/no-prefix" "$work/prefix-made/wineprefix"
 touch "$work/prefix-made/wineprefix/system.reg"
-(source "$repo/scripts/lib/wine-session.sh"; echo "$wine_prefix_settings") >"$work/prefix-made/wineprefix/.glintwheel-session"
+(source "$repo/scripts/lib/wine-session.sh"; echo "$wine_prefix_settings") \
+  >"$work/prefix-made/wineprefix/.glintwheel-session"
 for program in Xvfb wineboot wineserver; do
   printf '#!/bin/sh\nexit 1\n' >"$stubs/$program"
   chmod +x "$stubs/$program"

@@ -93,11 +93,12 @@ $install" ] || fail "some missing: not i386 enabled and just those installed; th
 
 # All present, i386 enabled: nothing installed.
 run_setup present foreign-architectures=i386 two-architectures="libgl1\nlibglx-mesa0\nlibgl1-mesa-dri"
-[ "$status" -eq 0 ] && [ "$calls" = "dpkg --print-foreign-architectures" ] && [ "$out" = "setup: all packages present" ] ||
-  fail "all present: exit $status, calls: $calls; said: $out $err"
+[ "$status" -eq 0 ] && [ "$calls" = "dpkg --print-foreign-architectures" ] &&
+  [ "$out" = "setup: all packages present" ] || fail "all present: exit $status, calls: $calls; said: $out $err"
 
 # A step that fails stops the set-up with one line that names it; a user
 # who is not root goes through sudo.
+updating="updating the package lists (check the package sources and the network) failed:"
 while IFS='|' read -r uid fails message; do
   run_setup "fails-$uid-$fails" absent=ffmpeg foreign-architectures=i386 uid="$uid" apt-get-fails="$fails"
   lines=$(grep -c '^setup: ' <<<"$err" || true)
@@ -106,8 +107,8 @@ while IFS='|' read -r uid fails message; do
   fi
 done <<CASES
 0|install|installing ffmpeg failed: apt-get install -y -q --no-install-recommends ffmpeg exited with 100
-0|update|updating the package lists (check the package sources and the network) failed: apt-get update -q exited
-1000|update|updating the package lists (check the package sources and the network) failed: sudo apt-get update -q exited with 100
+0|update|$updating apt-get update -q exited with 100
+1000|update|$updating sudo apt-get update -q exited with 100
 CASES
 rm "$stubs/sudo"
 run_setup no-sudo absent=ffmpeg uid=1000
