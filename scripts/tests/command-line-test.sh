@@ -9,10 +9,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/command-line-test-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "command-line-test: $*" >&2; failed=1; }
+source "$(dirname "$0")/script-test.sh" "$build"
 
 # Stand-ins for what a build or a session would run: none may be called.
 stubs=$work/stubs
@@ -84,5 +81,4 @@ run_script render.sh songs/take.song videos/bad.mp4 --video 320x200
 [ "$status" -eq 2 ] && [[ $output == *"glintwheel-host: see render.sh --help for every option"* ]] ||
   fail "a bad player option under render.sh: exit $status, not 2 pointing to render.sh --help: $output"
 
-[ "$failed" -eq 0 ] && echo "command-line-test: passed"
-exit "$failed"
+finish

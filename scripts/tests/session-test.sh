@@ -9,11 +9,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/session-test-XXXXXX")
+source "$(dirname "$0")/script-test.sh" "$build"
 # The first session ends once the second has, or once the test has.
 trap 'touch "$work/second-ended"; wait; rm -rf "$work"' EXIT
-failed=0
-fail() { echo "session-test: $*" >&2; failed=1; }
 
 # Waits until FILE has a line matching PATTERN, or PID has ended.
 wait_for_line() {
@@ -183,5 +181,4 @@ $work/no-prefix|:99|wineboot|wineboot could not create the Wine prefix $work/no-
 $work/prefix-made|:99|wineserver|the wineserver of $work/prefix-made/wine-sessions/
 CASES
 
-[ "$failed" -eq 0 ] && echo "session-test: passed"
-exit "$failed"
+finish

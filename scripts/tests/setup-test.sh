@@ -7,10 +7,7 @@
 # Usage: setup-test.sh WORK_DIR
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$1/setup-test-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "setup-test: $*" >&2; failed=1; }
+source "$(dirname "$0")/script-test.sh" "$1"
 
 # The stand-ins read the machine from $state: foreign-architectures (dpkg's
 # list), absent (NAME[:ARCH] not installed), config-files (NAME removed, its
@@ -115,5 +112,4 @@ run_setup no-sudo absent=ffmpeg uid=1000
 [ "$status" -ne 0 ] && [ "$err" = "setup: installing packages needs root: run this as root, or install sudo" ] &&
   [ -z "$calls" ] || fail "not root, without sudo: exit $status, calls: $calls; said: $err"
 
-[ "$failed" -eq 0 ] && echo "setup-test: passed"
-exit "$failed"
+finish
