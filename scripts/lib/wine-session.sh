@@ -147,14 +147,19 @@ start_session_display() {
 # Ends what the sessions of scripts that are gone left behind (a script killed
 # before it could stop its session): every Wine process of its prefix, what
 # its record names, its folder. A session is its script's while a process of
-# the folder's id runs that started when the record says.
+# the folder's id runs that started when the record says (any process of that
+# id, for a session of scripts that kept no record).
 end_stale_sessions() {
-  local session started
+  local session pid started
   for session in "$1"/*/; do
     [ -d "$session" ] || continue
-    session=${session%/}
+    session=${session%/} pid=${session##*/}
     started=$(sed -n 's/^started //p' "$session/record" 2>/dev/null)
-    [ -n "$started" ] && [ "$(process_started "${session##*/}")" = "$started" ] && continue
+    if [ -n "$started" ]; then
+      [ "$(process_started "$pid")" = "$started" ] && continue
+    else
+      kill -0 "$pid" 2>/dev/null && continue
+    fi
     WINEPREFIX=$session/prefix wineserver -k 2>/dev/null
     end_recorded_session "$session"
     rm -rf "$session" || wine_session_failed "cannot remove the ended session $session" || return 1
