@@ -88,8 +88,9 @@ $install" ] || fail "some missing: not i386 enabled and just those installed; th
 [[ $out == *"setup: enabling the i386 architecture"*"setup: installing wine32:i386 libgl1:i386 ffmpeg pulseaudio"* ]] ||
   fail "some missing: it did not say what it does: $out"
 
-# All present, i386 enabled: nothing installed.
-run_setup present foreign-architectures=i386 two-architectures="libgl1\nlibglx-mesa0\nlibgl1-mesa-dri"
+# All present, i386 enabled, some packages for two architectures (dpkg-query
+# lists libstb-dev twice): nothing installed.
+run_setup present foreign-architectures=i386 two-architectures="libstb-dev\nlibgl1\nlibglx-mesa0\nlibgl1-mesa-dri"
 [ "$status" -eq 0 ] && [ "$calls" = "dpkg --print-foreign-architectures" ] &&
   [ "$out" = "setup: all packages present" ] || fail "all present: exit $status, calls: $calls; said: $out $err"
 
