@@ -20,10 +20,10 @@ namespace {
 
 using player::ExitCode;
 
-ExitCode BadCommandLine(const std::string& error) {
-    // The one error stays in sight; the options are a --help away.
+ExitCode BadCommandLine(const std::string& error, const player::Options& options) {
+    // The one error stays in sight; the options are a --help away (a script's own, under a script).
     player::Report(error);
-    player::Report("see glintwheel-host --help for every option");
+    player::Report("see " + options.helpCommand + " for every option");
     return ExitCode::BadCommandLine;
 }
 
@@ -41,7 +41,7 @@ ExitCode CannotLoad(const player::Options& options, const std::string& error) {
 ExitCode Run(const std::vector<std::string>& arguments) {
     player::Options options;
     std::string error;
-    if (!player::ParseOptions(arguments, options, error)) return BadCommandLine(error);
+    if (!player::ParseOptions(arguments, options, error)) return BadCommandLine(error, options);
     if (options.showHelp) {
         std::printf("%s\nKeys in the player's window (all but D and Tab in the display window too):\n%s",
                     player::UsageText().c_str(), player::PanelKeysText("  ").c_str());
@@ -57,7 +57,7 @@ ExitCode Run(const std::vector<std::string>& arguments) {
     std::vector<player::ParameterValue> firstValues;
     if (!player::ResolveSettings(options.settings, description, firstValues, error) ||
         !player::ResolveStartCommands(library, options, error))
-        return BadCommandLine(error);
+        return BadCommandLine(error, options);
     if (options.listSong) return player::RunList(options, description);
     // A broken song is refused before anything plays.
     std::optional<player::Song> song = player::Song();

@@ -30,7 +30,7 @@ ExitCode LoadSoundReaction(const Options& options, const host::MachineDescriptio
     std::vector<react::ReactRule> rules;
     if (!LoadRules(options, description, rules)) return ExitCode::BadCommandLine;
     if (options.audioPath.empty()) return ExitCode::Done;
-    sound::WavRead read = sound::LoadWav(options.audioPath);
+    sound::WavRead read = sound::LoadWav(options.audioPath, options.audioName);
     for (const std::string& note : read.notes) ReportNote(note);
     ReportReadErrors(read.errors);
     if (!read.Ok()) return ExitCode::Failure;
@@ -39,7 +39,7 @@ ExitCode LoadSoundReaction(const Options& options, const host::MachineDescriptio
     loaded.analysis.emplace(*loaded.sound);
     char line[512];
     std::snprintf(line, sizeof line, "%s: %.1f s, %d Hz, %s; analysed in %.2f s: %s, %.1f beats a minute",
-                  options.audioPath.c_str(), loaded.sound->Seconds(), loaded.sound->sampleRate,
+                  options.audioName.c_str(), loaded.sound->Seconds(), loaded.sound->sampleRate,
                   Counted(loaded.sound->channels, "channel").c_str(), took.Seconds(),
                   Counted(loaded.analysis->OnsetSeconds().size(), "hit").c_str(),
                   loaded.analysis->TempoAt(loaded.sound->Seconds()));

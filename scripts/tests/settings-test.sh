@@ -9,8 +9,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/settings-test-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/script-test.sh" "$build"
 mkdir -p "$work/build"
 cp -a --link "$build/wineprefix" "$work/build/wineprefix"
 # What Wine or the test write to as copies of their own, never through a link
@@ -40,14 +39,6 @@ $settings\\snapshots.txt >nul" >/dev/null
 kept=$(cat "$work"/build/wineprefix/drive_c/users/*/AppData/Roaming/Glintwheel/snapshots.txt 2>/dev/null |
   tr -d '\r' | sed 's/ *$//' || true)
 read_again=$(in_session "type $settings\\snapshots.txt")
-failed=0
-if [ "$kept" != "$snapshot" ]; then
-  echo "settings-test: the build's prefix does not hold the settings written in the ended session: \"$kept\"" >&2
-  failed=1
-fi
-if [ "$read_again" != "$snapshot" ]; then
-  echo "settings-test: the next session does not read the settings: \"$read_again\"" >&2
-  failed=1
-fi
-[ "$failed" -eq 0 ] && echo "settings-test: passed"
-exit "$failed"
+[ "$kept" = "$snapshot" ] || fail "the build's prefix does not hold the settings written in the ended session: \"$kept\""
+[ "$read_again" = "$snapshot" ] || fail "the next session does not read the settings: \"$read_again\""
+finish
