@@ -116,7 +116,8 @@ bool Snapshots::Store(int slot, const std::vector<int32_t>& valuesInForce, std::
         written = static_cast<bool>(file);
     }
     if (written && MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    error = "cannot write the snapshots to " + path_ + ": " + Win32ErrorText(GetLastError());
+    DWORD failure = GetLastError();
+    error = "cannot write the snapshots to " + ShownPath() + ": " + Win32ErrorText(failure);
     DeleteFileA(temporary.c_str());
     slots_[slot] = before;
     return false;
