@@ -17,10 +17,13 @@ constexpr int kSheetCellWidth = 320;
 std::vector<SheetPick> SheetPicks(const Song& song) {
     std::vector<SheetPick> picks;
     for (const ModeSpan& span : ModeSpans(song)) {
-        char mode[16];
-        std::snprintf(mode, sizeof mode, "Mode %02X", static_cast<unsigned>(span.mode));
-        picks.push_back({span.firstRow + span.rowCount / 2, span.firstRow + span.rowCount,
-                         std::string(mode) + ": " + SceneName(span.mode)});
+        size_t middle = span.firstRow + span.rowCount / 2;
+        // The moment in the song tells apart a scene that comes back (the demo's blank intro and outro).
+        auto seconds = static_cast<unsigned>(SecondsBefore(song, middle));
+        char label[64];
+        std::snprintf(label, sizeof label, "%u:%02u Mode %02X: %s", seconds / 60, seconds % 60,
+                      static_cast<unsigned>(span.mode), SceneName(span.mode));
+        picks.push_back({middle, span.firstRow + span.rowCount, label});
     }
     return picks;
 }

@@ -29,7 +29,8 @@ struct SheetPick {
 };
 
 // From the middle to the end of each of the song's ModeSpans entries, each
-// labelled with its mode and scene.
+// labelled with the minutes and seconds into the song of its middle, its
+// mode and its scene: "0:12 Mode 01: point swarm".
 std::vector<SheetPick> SheetPicks(const Song& song);
 
 // What the frames are for; empty or 0 fields ask for nothing.

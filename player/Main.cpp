@@ -3,6 +3,7 @@
 // run the options ask for (player/run/): list a host song, convert a song,
 // bake it against a sound, render it, or play it in the player's window.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ ExitCode BadCommandLine(const std::string& error, const player::Options& options
     return ExitCode::BadCommandLine;
 }
 
+// The machine's library did not load: why, and where the player finds it
+// when it was left to look in its own place, Gear/ under the working folder.
+ExitCode CannotLoad(const player::Options& options, const std::string& error) {
+    player::Report(error);
+    std::error_code ignored;
+    if (options.dllPath == player::Options().dllPath && !std::filesystem::exists(options.dllPath, ignored))
+        player::Report("run the player in the folder that holds Gear (dist/, or the release zip's root, not Player/),"
+                       " or name the machine with --dll PATH");
+    return ExitCode::Failure;
+}
+
 ExitCode Run(const std::vector<std::string>& arguments) {
     player::Options options;
     std::string error;
@@ -36,7 +48,7 @@ ExitCode Run(const std::vector<std::string>& arguments) {
         return ExitCode::Done;
     }
     host::MachineLibrary library;
-    if (!library.Load(options.dllPath, error)) return player::Fail(error);
+    if (!library.Load(options.dllPath, error)) return CannotLoad(options, error);
     const host::MachineDescription& description = library.Description();
     if (options.showInfo) {
         std::fputs(player::DescribeMachine(description).c_str(), stdout);

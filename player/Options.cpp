@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "player/host/MachineMenu.h"
+#include "player/song/Song.h"
 
 namespace player {
 
@@ -49,22 +51,19 @@ bool ParseCount(const std::string& option, const std::string& text, long low, lo
     return true;
 }
 
+// NAME=VALUE, the value in hexadecimal as songs, the panel and the host show
+// it, with or without 0x before it.
 bool ParseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
     size_t equals = text.find('=');
-    long number = 0;
-    if (equals == std::string::npos || equals == 0 || !ParseNumber(text.substr(equals + 1), number)) {
-        error = "--set needs NAME=VALUE with a decimal or 0x-hex value, not " + text;
+    std::string digits = equals == std::string::npos ? "" : text.substr(equals + 1);
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
+    std::optional<int32_t> value = HexNumber(digits);
+    if (equals == 0 || !value) {
+        error = "--set needs NAME=VALUE with a hexadecimal value (0x before it allowed), not " + text;
         return false;
     }
-    setting = {text.substr(0, equals), static_cast<int32_t>(number)};
+    setting = {text.substr(0, equals), *value};
     return true;
-}
-
-// 0x-hex with at least `digits` digits, as a song's cell shows the value.
-std::string HexValue(int32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
-    return text;
 }
 
 // Each option of the command line: its value's placeholder in --help (none:
@@ -99,7 +98,9 @@ const OptionSpec kOptions[] = {
          options.showInfo = true;
          return true;
      }},
-    {"--set", "NAME=VALUE", "a parameter's value on the first tick (decimal or 0x-hex), e.g. Red=0x80",
+    {"--set", "NAME=VALUE",
+     "a parameter's value on the first tick, in hexadecimal as songs and the\n"
+     "window show it (0x before it allowed), e.g. Red=80 or Param1=03E8",
      [](const std::string&, const std::string& value, Options& options, std::string& error) {
          ParameterSetting setting;
          if (!ParseSetting(value, setting, error)) return false;
@@ -114,7 +115,7 @@ const OptionSpec kOptions[] = {
              std::sscanf(value.c_str(), "%dx%d", &options.videoWidth, &options.videoHeight);
          return true;
      }},
-    {"--command", "NAME", "display or about, issued at start after the --video settings before it",
+    {"--command", "NAME", "display or about, issued at start, after every --video setting",
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.startChoices.push_back({false, value});
          return true;
@@ -413,8 +414,13 @@ bool ResolveStartCommands(const host::MachineLibrary& library, Options& options,
     bool video = std::any_of(options.startChoices.begin(), options.startChoices.end(),
                              [](const StartChoice& choice) { return choice.videoItem; });
     if (video) videoItems = host::AskSubMenu(library, "Video");
+    // The Video items before the commands, whatever the order they were given
+    // in: a display opened at start opens as they chose, as after choosing
+    // them in the menu.
+    std::vector<StartChoice> choices = options.startChoices;
+    std::stable_partition(choices.begin(), choices.end(), [](const StartChoice& choice) { return choice.videoItem; });
     options.startCommands.clear();
-    for (const StartChoice& choice : options.startChoices) {
+    for (const StartChoice& choice : choices) {
         const host::MenuEntry* entry = choice.videoItem ? nullptr : host::FindEntry(entries, choice.name);
         const host::SubMenuItem* item = choice.videoItem ? host::FindItem(videoItems, choice.name) : nullptr;
         if (entry && entry->subMenu < 0) {
@@ -482,11 +488,10 @@ bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::
         int32_t highest = isSwitch ? 1 : parameter.maxValue;
         if (setting.value < lowest || setting.value > highest) {
             int digits = 2 * host::ValueBytes(parameter.type);
-            error = "--set " + setting.name + "=" + HexValue(setting.value, digits) + ": " + setting.name +
-                    (isSwitch ? " is 0 or 1"
-                              : " takes " + HexValue(lowest, digits) + " to " + HexValue(highest, digits));
-            if (setting.value == parameter.noValue)
-                error += "; " + HexValue(parameter.noValue, digits) + " means no value";
+            auto hex = [digits](int32_t value) { return "0x" + HexValue(value, digits); };
+            error = "--set " + setting.name + "=" + hex(setting.value) + ": " + setting.name +
+                    (isSwitch ? " is 0 or 1" : " takes " + hex(lowest) + " to " + hex(highest));
+            if (setting.value == parameter.noValue) error += "; " + hex(parameter.noValue) + " means no value";
             return false;
         }
         values.push_back({index, setting.value});

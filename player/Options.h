@@ -29,7 +29,8 @@ struct Options {
     // The --video and --command values, in order: the labels of a Video item
     // and of a command, found in the machine's menu once it is loaded.
     std::vector<StartChoice> startChoices;
-    // Their command numbers, filled by ResolveStartCommands: issued at start.
+    // Their command numbers, filled by ResolveStartCommands: issued at start,
+    // the Video items first.
     std::vector<int32_t> startCommands;
     // The display window's client size, from the last --video size.
     int videoWidth = 640;
@@ -96,7 +97,8 @@ bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::
 // Finds each of the options' start choices in the machine's menu, by label:
 // a --command among its commands, a --video among the items of its Video
 // submenu (which a machine made for the asking writes), and fills
-// startCommands with their numbers. False, with the reason, if one is not there.
+// startCommands with their numbers: the Video items' first, then the
+// commands', each in their order. False, with the reason, if one is not there.
 bool ResolveStartCommands(const host::MachineLibrary& library, Options& options, std::string& error);
 
 // The synopsis, every option with its help, and the exit codes.

@@ -21,6 +21,10 @@ const char kClassName[] = "GlintwheelPlayer";
 constexpr UINT_PTR kFollowTimer = 1;        // moves the controls to the values in force
 constexpr UINT kFollowMs = 40;
 constexpr int kStatusPartPadding = 16;   // a status bar part's edges and margins around its text
+constexpr int kMessageMargin = 3;        // the message's margin inside its part, as the bar's own text has
+// The message is drawn whole, broken at blanks onto as many lines as it
+// takes, a word wider than the part (a long path) inside it.
+constexpr UINT kMessageFormat = DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
 // The player's own menu item, numbered clear of the machine's commands (0 up
 // to its entry count, 256 up for submenu items).
 constexpr UINT_PTR kRecordItem = 0x7000;
@@ -158,7 +162,59 @@ int PlayerWindow::StatusTextWidth(const std::string& text) const {
 }
 
 void PlayerWindow::Say(const std::string& text) {
-    if (statusBar_) SendMessageA(statusBar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    message_ = text;
+    if (!statusBar_) return;
+    // Drawn by the window (DrawMessage): the bar's own text is one line, cut at the part's end.
+    SendMessageA(statusBar_, SB_SETTEXTA, 0 | SBT_OWNERDRAW, 0);
+    FitMessage();
+    InvalidateRect(statusBar_, nullptr, TRUE);
+}
+
+// The message's height broken into lines `width` wide; 0 for no width.
+int PlayerWindow::MessageHeight(int width) const {
+    if (width <= 0) return 0;
+    HDC context = GetDC(statusBar_);
+    HGDIOBJ before = SelectObject(context, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    RECT box = {0, 0, width, 0};
+    DrawTextA(context, message_.c_str(), -1, &box, kMessageFormat | DT_CALCRECT);
+    SelectObject(context, before);
+    ReleaseDC(statusBar_, context);
+    return box.bottom;
+}
+
+// The status bar as tall as the message's lines in its part; the window
+// taller when the panel above it would lose room.
+void PlayerWindow::FitMessage() {
+    RECT part{};
+    SendMessageA(statusBar_, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    int height = MessageHeight(part.right - part.left - 2 * kMessageMargin);
+    if (height != messageHeight_) {
+        messageHeight_ = height;
+        SendMessageA(statusBar_, SB_SETMINHEIGHT, height ? height + 2 : 0, 0);
+        SendMessageA(statusBar_, WM_SIZE, 0, 0);
+    }
+    RECT client{};
+    GetClientRect(window_, &client);
+    LONG missing = ClientSizeFor(panel_.MinimumSize()).cy - client.bottom;
+    if (client.right > 0 && missing > 0) {
+        RECT frame{};
+        GetWindowRect(window_, &frame);
+        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + missing,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void PlayerWindow::DrawMessage(const DRAWITEMSTRUCT& item) const {
+    RECT box = item.rcItem;
+    InflateRect(&box, -kMessageMargin, 0);
+    // One line or more, in the middle of the part's height as the bar's own text is.
+    int height = MessageHeight(box.right - box.left);
+    box.top += std::max(0, static_cast<int>(box.bottom - box.top) - height) / 2;
+    HGDIOBJ before = SelectObject(item.hDC, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+    DrawTextA(item.hDC, message_.c_str(), -1, &box, kMessageFormat);
+    SelectObject(item.hDC, before);
 }
 
 void PlayerWindow::KeepSnapshotsIn(const std::string& path, const std::string& why) {
@@ -184,7 +240,7 @@ void PlayerWindow::Snapshot(int slot, bool store) {
     std::string error;
     if (store) {
         if (snapshots_->Store(slot, performance_.ValuesInForce(), error))
-            Say("Snapshot " + name + " holds every value in force (kept in " + snapshots_->Path() + ")");
+            Say("Snapshot " + name + " holds every value in force (kept in " + snapshots_->ShownPath() + ")");
         else
             Say(error);
     } else if (const std::optional<Snapshots::Snapshot>& snapshot = snapshots_->At(slot)) {
@@ -289,15 +345,15 @@ void PlayerWindow::ShowRecordingStatus() {
         return;
     std::string text;
     if (status.recording)
-        text = "Recording to " + status.path + ": " + std::to_string(status.ticks) + " ticks";
+        text = "Recording to " + status.path + ": " + Counted(status.ticks, "tick");
     else if (!status.error.empty())
-        text = "The recording stopped: " + status.error + "; the " + std::to_string(status.ticks) +
-               " ticks before are kept";
+        text = "The recording stopped: " + status.error + "; the " + Counted(status.ticks, "tick") + " before " +
+               (status.ticks == 1 ? "is" : "are") + " kept";
     else if (!status.path.empty())
-        text = "Recorded " + std::to_string(status.ticks) + " ticks to " + status.path;
+        text = "Recorded " + Counted(status.ticks, "tick") + " to " + status.path;
     else
         text = kRecordHint;
-    SendMessageA(statusBar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    Say(text);
     if (!recordingShown_ || status.recording != recordingShown_->recording) {
         ModifyMenuA(GetMenu(window_), kRecordItem, MF_BYCOMMAND | MF_STRING, kRecordItem,
                     status.recording ? kStopText : kRecordText);
@@ -373,8 +429,11 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (panel_.Handle(message, wParam, lParam)) return 0;
     switch (message) {
         case WM_SIZE:
-            if (statusBar_) SendMessageA(statusBar_, WM_SIZE, 0, 0);
-            PlaceStatusParts(LOWORD(lParam));
+            if (statusBar_) {
+                SendMessageA(statusBar_, WM_SIZE, 0, 0);
+                PlaceStatusParts(LOWORD(lParam));
+                FitMessage();  // more lines in a narrower part, fewer in a wider one
+            }
             panel_.Layout(LOWORD(lParam));
             // The window's old pixels stay where nothing new is drawn over
             // them (the values' and descriptions' old places, the status
@@ -399,6 +458,10 @@ LRESULT PlayerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
             SetFocus(lastFocus_ ? lastFocus_ : panel_.FirstControl());
             return 0;
+        case WM_DRAWITEM:
+            if (reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem != statusBar_) break;
+            DrawMessage(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
         case WM_INITMENUPOPUP:
             for (size_t k = 0; k < subMenus_.size(); ++k)
                 if (reinterpret_cast<HMENU>(wParam) == subMenus_[k]) FillSubMenu(subMenus_[k], k);

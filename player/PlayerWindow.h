@@ -61,6 +61,9 @@ public:
     // the UI thread, as the controls follow the values, for the position.
     void ShowPlaying(const NowPlaying& playing, std::function<PlayPosition()> where);
 
+    // The status bar's message, shown whole on as many lines as it takes.
+    const std::string& Message() const { return message_; }
+
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -74,6 +77,9 @@ private:
     void ShowPosition();
     void Snapshot(int slot, bool store);
     void Say(const std::string& text);
+    int MessageHeight(int width) const;
+    void FitMessage();
+    void DrawMessage(const DRAWITEMSTRUCT& item) const;
     int StatusTextWidth(const std::string& text) const;
     void PlaceStatusParts(int width);
     SIZE ChosenDisplaySize();
@@ -98,6 +104,8 @@ private:
     int positionWidth_ = 0;               // the status bar's position part; 0: none
     int leastMessageWidth_ = 0;           // its message part at the window's least width
     std::string positionShown_;
+    std::string message_;            // the status bar's message part, drawn by the window
+    int messageHeight_ = 0;          // its lines' height in the part; 0: none yet
     std::optional<SIZE> placedFor_;  // the display size the window was last placed beside
 };
 

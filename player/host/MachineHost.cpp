@@ -13,7 +13,7 @@ namespace {
 bool IsI386Image(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot open " + path;
+        error = "cannot open " + path + ": " + player::OpenFailureText(path);
         return false;
     }
     IMAGE_DOS_HEADER dos{};

@@ -1,11 +1,9 @@
 #include "player/hostsong/SongFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 
 #include "player/hostsong/HostPart.h"
+#include "player/report/Report.h"
 
 namespace player::hostsong {
 namespace {
@@ -19,11 +17,8 @@ std::vector<ReadError> InFile(const std::string& path, std::vector<ReadError> er
 }  // namespace
 
 std::optional<ReadError> UnreadableSong(const std::string& path) {
-    std::error_code ignored;
-    // Opening a folder fails as if it were a file without permission.
-    if (std::filesystem::is_directory(path, ignored)) return ReadError{path, "cannot read the song: it is a folder"};
     std::ifstream file(path, std::ios::binary);
-    if (!file) return ReadError{path, std::string("cannot read the song: ") + std::strerror(errno)};
+    if (!file) return ReadError{path, "cannot read the song: " + OpenFailureText(path)};
     return std::nullopt;
 }
 

@@ -308,7 +308,8 @@ bool ParameterPanel::FieldKey(HWND field, WPARAM key) {
         TakeTypedValue(*row);
     else
         Show(*row, shown_[row->index]);  // Esc: the typing is dropped
-    SendMessageA(field, EM_SETSEL, 0, -1);
+    // The typing has ended: the keys play again, from the row's own control.
+    SetFocus(controls_[row->index]);
     return true;
 }
 
@@ -419,7 +420,11 @@ void ParameterPanel::ShowScene(int32_t mode) {
         // A word moves by about a byte's step with the arrow keys, a sixteenth with Page Up and Down.
         SendMessageA(slider, TBM_SETLINESIZE, 0, std::max(1, (high - low) / 254));
         SendMessageA(slider, TBM_SETPAGESIZE, 0, std::max(1, (high - low) / 16));
-        SendMessageA(slider, TBM_SETPOS, TRUE, std::clamp(shown_[row.index], low, high));
+        // Wine's slider places its thumb anew only when the position changes,
+        // not when the range does: the position goes off, unseen, and back.
+        int32_t position = std::clamp(shown_[row.index], low, high);
+        SendMessageA(slider, TBM_SETPOS, FALSE, position == low ? high : low);
+        SendMessageA(slider, TBM_SETPOS, TRUE, position);
     }
 }
 

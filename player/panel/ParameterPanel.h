@@ -53,7 +53,8 @@ public:
     // controls; false for any other message.
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
     // A key going down in a value field: Enter takes the value typed, Esc
-    // drops it. False for other keys and other windows.
+    // drops it; either hands the keys back to the row's control, where they
+    // play. False for other keys and other windows.
     bool FieldKey(HWND field, WPARAM key);
     // Where the panel says what it did or refused (the window's status bar).
     void SetNotify(std::function<void(const std::string&)> notify) { notify_ = std::move(notify); }

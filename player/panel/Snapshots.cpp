@@ -5,7 +5,9 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "player/report/Report.h"
@@ -15,6 +17,35 @@ namespace {
 
 const char kHeader[] =
     "# The Glintwheel player's snapshots: Shift+F1 to Shift+F8 store every value in force, F1 to F8 recall one.\n";
+
+// Where the user finds the file `path`, which exists: under Wine its Unix
+// path, through any symbolic link to where the file is (a play.sh session's
+// settings folder links to the build's own Wine prefix, which outlives the
+// session); on Windows the path itself.
+std::string PathAsFound(const std::string& path) {
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    auto unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixFileName) return path;
+    wchar_t wide[4 * MAX_PATH] = {};
+    DWORD length = 0;
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        length = GetFinalPathNameByHandleW(file, wide, std::size(wide), FILE_NAME_NORMALIZED);
+        CloseHandle(file);
+    }
+    const wchar_t* name = wide;
+    if (length == 0 || length >= std::size(wide))
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, std::size(wide));
+    else if (std::wcsncmp(wide, L"\\\\?\\", 4) == 0)
+        name += 4;  // the final path's \\?\ before the drive
+    char* unixName = unixFileName(name);
+    if (!unixName) return path;
+    std::string found = unixName;
+    HeapFree(GetProcessHeap(), 0, unixName);
+    return found;
+}
 
 // "F3" to slot 2; -1 for anything else.
 int SlotNamed(const std::string& word) {
@@ -59,7 +90,7 @@ bool Snapshots::Load(std::string& note) {
             skipped.push_back(lineNumber);
     }
     if (skipped.empty()) return true;
-    note = path_ + ": line";
+    note = PathAsFound(path_) + ": line";
     note += skipped.size() > 1 ? "s " : " ";
     for (size_t i = 0; i < skipped.size(); ++i) note += (i ? ", " : "") + std::to_string(skipped[i]);
     note += skipped.size() > 1 ? " are not snapshots; skipped" : " is not a snapshot; skipped";
@@ -85,11 +116,14 @@ bool Snapshots::Store(int slot, const std::vector<int32_t>& valuesInForce, std::
         written = static_cast<bool>(file);
     }
     if (written && MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    error = "cannot write the snapshots to " + path_ + ": " + Win32ErrorText(GetLastError());
+    DWORD failure = GetLastError();
+    error = "cannot write the snapshots to " + ShownPath() + ": " + Win32ErrorText(failure);
     DeleteFileA(temporary.c_str());
     slots_[slot] = before;
     return false;
 }
+
+std::string Snapshots::ShownPath() const { return PathAsFound(path_); }
 
 std::string Snapshots::Text() const {
     std::string text = kHeader;

@@ -41,6 +41,9 @@ public:
     const std::optional<Snapshot>& At(int slot) const { return slots_[slot]; }
 
     const std::string& Path() const { return path_; }
+    // The file as the user finds it once it is written: under Wine its Unix
+    // path, where it is through any link; on Windows the path itself.
+    std::string ShownPath() const;
 
 private:
     std::string Text() const;

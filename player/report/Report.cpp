@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace player {
 
@@ -17,6 +20,16 @@ void ReportReadErrors(const std::vector<ReadError>& errors) {
 ExitCode Fail(const std::string& message, ExitCode code) {
     Report(message);
     return code;
+}
+
+std::string Counted(size_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string OpenFailureText(const std::string& path) {
+    int error = errno;
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored) ? "it is a folder" : std::strerror(error);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // the DLL's and stay there.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ void ReportReadErrors(const std::vector<ReadError>& errors);
 
 // Reports `message` and gives `code`, for `return Fail(...)` out of a run.
 ExitCode Fail(const std::string& message, ExitCode code = ExitCode::Failure);
+
+// `count` and `noun`, the noun with an s unless the count is 1: "1 channel", "2 channels".
+std::string Counted(size_t count, const std::string& noun);
+
+// Why the file `path` did not open for reading, asked just after it failed:
+// "it is a folder" (a folder fails as a file without permission would), or
+// the C library's text for errno, "No such file or directory".
+std::string OpenFailureText(const std::string& path);
 
 // The system's text for a Win32 error code and the code itself:
 // "Access is denied. (error 5)".

@@ -38,10 +38,10 @@ ExitCode LoadSoundReaction(const Options& options, const host::MachineDescriptio
     Stopwatch took;
     loaded.analysis.emplace(*loaded.sound);
     char line[512];
-    std::snprintf(line, sizeof line,
-                  "%s: %.1f s, %d Hz, %d channels; analysed in %.2f s: %zu hits, %.1f beats a minute",
+    std::snprintf(line, sizeof line, "%s: %.1f s, %d Hz, %s; analysed in %.2f s: %s, %.1f beats a minute",
                   options.audioName.c_str(), loaded.sound->Seconds(), loaded.sound->sampleRate,
-                  loaded.sound->channels, took.Seconds(), loaded.analysis->OnsetSeconds().size(),
+                  Counted(loaded.sound->channels, "channel").c_str(), took.Seconds(),
+                  Counted(loaded.analysis->OnsetSeconds().size(), "hit").c_str(),
                   loaded.analysis->TempoAt(loaded.sound->Seconds()));
     Report(line);
     if (!rules.empty())

@@ -172,8 +172,7 @@ private:
                                      " digits: expected at most " + std::to_string(column.digits));
             return false;
         }
-        int32_t value = 0;
-        for (char c : text) value = value * 16 + HexDigitValue(c);
+        int32_t value = *HexNumber(text);
         if (value > column.maxValue) {
             FailAt(token.column,
                    column.name + " value " + text + " is above its maximum " + HexValue(column.maxValue));
@@ -262,6 +261,16 @@ std::string HexValue(int32_t value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
     return text;
+}
+
+std::optional<int32_t> HexNumber(const std::string& digits) {
+    if (digits.empty() || digits.size() > 7) return std::nullopt;
+    int32_t value = 0;
+    for (char c : digits) {
+        if (HexDigitValue(c) < 0) return std::nullopt;
+        value = value * 16 + HexDigitValue(c);
+    }
+    return value;
 }
 
 ReadResult<Song> ParseSong(const std::string& text, const std::string& fileName,

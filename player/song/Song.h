@@ -27,6 +27,10 @@ std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& descriptio
 
 // A value as the host shows it: upper-case hexadecimal, at least `digits` digits.
 std::string HexValue(int32_t value, int digits = 1);
+// The value of `digits` as a song's cell holds it: hexadecimal digits alone,
+// upper or lower case, at most seven (any parameter's value fits); none for
+// anything else.
+std::optional<int32_t> HexNumber(const std::string& digits);
 
 // One value per column; an empty entry carries no value on this tick.
 using SongRow = std::vector<std::optional<int32_t>>;

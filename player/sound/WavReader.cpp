@@ -9,6 +9,8 @@
 #include <fstream>
 #include <new>
 
+#include "player/report/Report.h"
+
 namespace player::sound {
 namespace {
 
@@ -107,7 +109,7 @@ private:
                                                             : "float: 32-bit float is read"));
         if (format_.blockAlign != format_.channels * format_.bits / 8)
             return Failed(at + 12, "a frame of " + std::to_string(format_.blockAlign) + " bytes for " +
-                                       std::to_string(format_.channels) + " channels of " +
+                                       player::Counted(format_.channels, "channel") + " of " +
                                        std::to_string(format_.bits) + " bits");
         return true;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "player/FrameWatcher.h"
 #include "player/capture/ContactSheet.h"
 
 namespace player {
@@ -66,6 +67,34 @@ TEST(ContactSheet, LongAndUnprintableLabelsStayInTheirCell) {
     // The first label is clipped before the second cell begins.
     int gapLeft = 8 + 160, gapTop = 8 + 120;
     EXPECT_EQ(CountPixels(sheet, gapLeft, gapTop, gapLeft + 8, sheet.height, kLabel), 0);
+}
+
+// A frame from the middle of each scene, labelled with the moment too, so
+// that a scene that comes back (as the demo's blank intro and outro do) is told apart.
+TEST(ContactSheet, PicksAFrameOfEachSceneLabelledWithItsMoment) {
+    Song song;
+    song.tempo = {120, 4};  // 8 rows a second
+    auto scene = [&song](int32_t mode, size_t rows) {
+        song.rows.push_back(SongRow(16));
+        song.rows.back()[0] = mode;
+        song.rows.resize(song.rows.size() + rows - 1, SongRow(16));
+    };
+    scene(0, 80);
+    scene(1, 400);
+    scene(0, 96);
+    scene(0x0A, 8);
+    song.tempoChanges = {{480, {60, 4}}};  // the second blank at half the speed
+    const std::vector<SheetPick> picks = SheetPicks(song);
+    const SheetPick expected[] = {{40, 80, "0:05 Mode 00: blank"},
+                                  {280, 480, "0:35 Mode 01: point swarm"},
+                                  {528, 576, "1:12 Mode 00: blank"},
+                                  {580, 584, "1:25 Mode 0A: blank"}};
+    ASSERT_EQ(picks.size(), std::size(expected));
+    for (size_t i = 0; i < picks.size(); ++i) {
+        EXPECT_EQ(picks[i].fromRow, expected[i].fromRow) << i;
+        EXPECT_EQ(picks[i].toRow, expected[i].toRow) << i;
+        EXPECT_EQ(picks[i].label, expected[i].label) << i;
+    }
 }
 
 }  // namespace

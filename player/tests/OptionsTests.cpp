@@ -9,25 +9,54 @@
 
 namespace {
 
-// The start commands are found by label in the built machine's menu, and keep their order.
-TEST(OptionsTest, StartCommandsKeepTheirOrder) {
+// The start commands are found by label in the built machine's menu: the
+// Video items come first, so that a display opened at start opens as they
+// chose, and each kind keeps its order.
+TEST(OptionsTest, StartCommandsAreTheVideoItemsThenTheCommandsEachInTheirOrder) {
     host::MachineLibrary library;
     std::string error;
     ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
     player::Options options;
     ASSERT_TRUE(player::ParseOptions({"--video", "1024x768", "--video", "32", "--command", "display", "--video",
                                       "fullscreen", "--command", "about", "--exit-with-display", "--set",
-                                      "Red=0x80", "--set", "Param1=65534", "--tick-ms", "20"},
+                                      "Red=0x80", "--set", "Param1=FFFE", "--tick-ms", "20"},
                                      options, error))
         << error;
     ASSERT_TRUE(player::ResolveStartCommands(library, options, error)) << error;
-    EXPECT_EQ(options.startCommands, (std::vector<int32_t>{264, 260, 1, 256, 2}));
+    EXPECT_EQ(options.startCommands, (std::vector<int32_t>{264, 260, 256, 1, 2}));
     EXPECT_TRUE(options.exitWithDisplay);
     EXPECT_EQ(options.tickMs, 20);
     ASSERT_EQ(options.settings.size(), 2u);
     EXPECT_EQ(options.settings[0].name, "Red");
     EXPECT_EQ(options.settings[0].value, 0x80);
-    EXPECT_EQ(options.settings[1].value, 65534);
+    EXPECT_EQ(options.settings[1].value, 0xFFFE);
+}
+
+// --set takes a value in hexadecimal, as songs, the window and the host show it, 0x before it or not.
+TEST(OptionsTest, SetTakesItsValueInHexadecimal) {
+    const std::pair<const char*, int32_t> taken[] = {
+        {"Red=80", 0x80}, {"Red=FE", 0xFE}, {"Red=fe", 0xFE}, {"Red=0x80", 0x80}, {"Red=0X1f", 0x1F},
+        {"Param1=03E8", 0x3E8}, {"Param1=FFFE", 0xFFFE}, {"Mode=0", 0}, {"Red=0x0", 0}, {"Red=1FFFFFF", 0x1FFFFFF},
+    };
+    for (const auto& [text, value] : taken) {
+        player::Options options;
+        std::string error;
+        ASSERT_TRUE(player::ParseOptions({"--set", text}, options, error)) << text << ": " << error;
+        ASSERT_EQ(options.settings.size(), 1u);
+        EXPECT_EQ(options.settings[0].name, std::string(text).substr(0, std::string(text).find('=')));
+        EXPECT_EQ(options.settings[0].value, value) << text;
+    }
+    for (const char* text : {"Red", "=80", "Red=", "Red=0x", "Red=-1", "Red=+1", "Red=12g", "Red= 80", "Red=8.0",
+                             "Red=0x-1", "Red=12345678"}) {
+        player::Options options;
+        std::string error;
+        EXPECT_FALSE(player::ParseOptions({"--set", text}, options, error)) << text;
+        EXPECT_EQ(error, std::string("--set needs NAME=VALUE with a hexadecimal value (0x before it allowed), not ") +
+                             text);
+    }
+    const std::string usage = player::UsageText();
+    const std::string help = usage.substr(usage.find("  --set "), usage.find("  --video ") - usage.find("  --set "));
+    EXPECT_NE(help.find("in hexadecimal"), std::string::npos) << help;
 }
 
 TEST(OptionsTest, TheRunOptionsAreKept) {
@@ -135,10 +164,6 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {{"--command"}, "--command needs a value"},
-        {{"--set", "Red"}, "--set needs NAME=VALUE"},
-        {{"--set", "Red=12abc"}, "--set needs NAME=VALUE"},
-        {{"--set", "Red=-1"}, "--set needs NAME=VALUE"},
-        {{"--set", "=5"}, "--set needs NAME=VALUE"},
         {{"--tick-ms", "0"}, "--tick-ms needs"},
         {{"--frames", "0"}, "--frames needs a number of frames from 1"},
         {{"--capture-every", "x"}, "--capture-every needs a number of frames from 1"},

@@ -166,6 +166,9 @@ TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
         {"--video", 2,
          "glintwheel-host: --video needs a value: SETTING, fullscreen, windowed, 16, 32, 640x480, 800x600, "
          "1024x768 or 1280x1024\n" + help},
+        {"--dll run-test-folder", 1, "glintwheel-host: cannot open run-test-folder: it is a folder\n"},
+        {"--dll run-test-missing.dll", 1,
+         "glintwheel-host: cannot open run-test-missing.dll: No such file or directory\n"},
         {"--song run-test-folder", 3, "run-test-folder: cannot read the song: it is a folder\n"},
         {"--record run-test-folder", 1, "glintwheel-host: run-test-folder is a folder: a take is written to a file\n"},
         {"--song run-test.bmx --convert run-test-folder", 1,
@@ -225,7 +228,7 @@ TEST(PlayerRunTest, HelpListsTheOptionsAndTheKeysOfThePlayersWindow) {
 }
 
 TEST(PlayerRunTest, TheDisplayOpensFromTheCommandLineAndEndsTheRunWhenItCloses) {
-    PlayerRun run("--set Red=0x80 --set Green=64 --command display --exit-with-display --tick-ms 20",
+    PlayerRun run("--set Red=0x80 --set Green=40 --command display --exit-with-display --tick-ms 20",
                           "player-errors.txt");
     ASSERT_TRUE(run.started);
     HWND display = WaitForWindow(run, "OpenGL");
@@ -239,22 +242,27 @@ TEST(PlayerRunTest, TheDisplayOpensFromTheCommandLineAndEndsTheRunWhenItCloses) 
     EXPECT_EQ(WaitForExit(run), 0);
 }
 
+// The display opens at the size --video asks, before or after the --command
+// that opens it (as play.sh gives them: its own --command display first).
 TEST(PlayerRunTest, ClosingTheMainWindowClosesTheDisplayAndEndsCleanly) {
-    PlayerRun run("--video 800x600 --command display", "player-errors.txt");
-    ASSERT_TRUE(run.started);
-    HWND display = WaitForWindow(run, "OpenGL");
-    ASSERT_NE(display, nullptr);
-    RECT client;
-    GetClientRect(display, &client);
-    EXPECT_EQ(client.right, 800);
-    EXPECT_EQ(client.bottom, 600);
-    HWND main = WaitForWindow(run, "GlintwheelPlayer");
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(GetWindow(display, GW_OWNER), main);
+    for (const char* arguments : {"--video 800x600 --command display", "--command display --video 800x600"}) {
+        SCOPED_TRACE(arguments);
+        PlayerRun run(arguments, "player-errors.txt");
+        ASSERT_TRUE(run.started);
+        HWND display = WaitForWindow(run, "OpenGL");
+        ASSERT_NE(display, nullptr);
+        RECT client;
+        GetClientRect(display, &client);
+        EXPECT_EQ(client.right, 800);
+        EXPECT_EQ(client.bottom, 600);
+        HWND main = WaitForWindow(run, "GlintwheelPlayer");
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(GetWindow(display, GW_OWNER), main);
 
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(run), 0);
-    EXPECT_TRUE(ReadFile("player-errors.txt").empty()) << ReadFile("player-errors.txt");
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForExit(run), 0);
+        EXPECT_TRUE(ReadFile("player-errors.txt").empty()) << ReadFile("player-errors.txt");
+    }
 }
 
 // A picture written by the player, loaded as rows of red, green and blue bytes.

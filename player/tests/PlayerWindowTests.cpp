@@ -353,18 +353,11 @@ TEST_F(PlayerWindowTest, EachRowSaysWhatItsParameterDoesInTheSceneShownAndItsSli
     for (const std::string& text : texts) EXPECT_EQ(text.find("Parameter "), std::string::npos) << text;
 }
 
-std::string StatusText(HWND window) {
-    char text[256] = {};
-    SendMessageA(FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
-                 reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 TEST_F(PlayerWindowTest, AHandChoosingASceneThatWouldShowNothingGivesItTheDemosStartingValues) {
     // Every value at 0: the star field's plane would be seen edge on, a flat line.
     EXPECT_TRUE(PressKey('5'));
     EXPECT_EQ(PlayTick(), Block({{"Mode", 5}, {"Param1", 0x1000}, {"Param2", 0x8000}, {"Param4", 0x2000}}));
-    EXPECT_EQ(StatusText(window->Window()),
+    EXPECT_EQ(window->Message(),
               "The star field showed nothing with these at 0; the demo's starting values: Param1 1000, Param2 8000, "
               "Param4 2000");
     // The particle burst has particles and births now: it is chosen alone.
@@ -405,14 +398,16 @@ TEST_F(PlayerWindowTest, AValueTypedIntoItsFieldReachesTheNextTickAsAHandsChange
     EXPECT_TRUE(type("Trigger1", "1"));
     EXPECT_EQ(PlayTick(), Block({{"Trigger1", 1}}));
     // Leaving the field takes what was typed too.
-    type("Red", "");
-    SendMessageA(GetDlgItem(window->Window(), Row("Red").valueId), WM_CHAR, 'c', 1);
+    HWND red = GetDlgItem(window->Window(), Row("Red").valueId);
+    SetFocus(red);
+    SendMessageA(red, EM_SETSEL, 0, -1);
+    SendMessageA(red, WM_CHAR, 'c', 1);
     SetFocus(Control("Red"));
     EXPECT_EQ(PlayTick(), Block({{"Red", 0x0C}}));
     // The no-value mark is not a value: refused, said, and the value in force shown again.
     EXPECT_TRUE(type("Green", "FF"));
     EXPECT_EQ(ValueShown("Green"), "00");
-    EXPECT_EQ(StatusText(window->Window()), "Green takes 0 to FE in hexadecimal; \"FF\" is not one of them");
+    EXPECT_EQ(window->Message(), "Green takes 0 to FE in hexadecimal; \"FF\" is not one of them");
     // Esc drops what was typed.
     HWND blue = GetDlgItem(window->Window(), Row("Blue").valueId);
     SetFocus(blue);
@@ -422,6 +417,45 @@ TEST_F(PlayerWindowTest, AValueTypedIntoItsFieldReachesTheNextTickAsAHandsChange
     // Digits typed into a field are the field's, not the keys that choose the mode.
     EXPECT_TRUE(type("Mode", "4"));
     EXPECT_EQ(PlayTick(), Block({{"Mode", 4}}));
+}
+
+// Enter or Esc ends the typing and hands the keys back to the panel: the
+// next key plays at once, and the field keeps what it shows.
+TEST_F(PlayerWindowTest, AfterEnterOrEscInAFieldTheKeysPlayAtOnce) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        unsigned endKey;
+        const char* shown;  // the field afterwards
+        unsigned playKey;
+        std::map<std::string, int32_t> played;
+    };
+    const Case cases[] = {
+        {"Param8", "40", VK_RETURN, "40", '2', {{"Mode", 2}}},
+        {"Param1", "10", VK_RETURN, "0010", 'X', {{"Trigger2", 1}}},
+        {"Red", "1", VK_ESCAPE, "00", VK_SPACE, {{"Trigger1", 1}}},
+        {"Mode", "6", VK_RETURN, "06", 'C', {{"Trigger3", 1}}},
+        {"Trigger3", "1", VK_RETURN, "0", 'V', {{"Trigger4", 1}}},
+        {"Blue", "7", VK_ESCAPE, "00", VK_NUMPAD4, {{"Mode", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        HWND field = GetDlgItem(window->Window(), Row(c.field).valueId);
+        SetFocus(field);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+        for (const char* key = c.typed; *key; ++key) SendMessageA(field, WM_CHAR, static_cast<WPARAM>(*key), 1);
+        EXPECT_TRUE(PressKey(c.endKey));
+        PlayTick();
+        EXPECT_TRUE(PressKey(c.playKey));
+        EXPECT_EQ(PlayTick(), Block(c.played));
+        window->Panel().ShowValuesInForce();
+        EXPECT_EQ(ValueShown(c.field), c.shown);
+    }
+    // D opens the display too.
+    EXPECT_TRUE(PressKey('D'));
+    HWND display = player::FindDisplayWindow();
+    EXPECT_NE(display, nullptr);
+    if (display) SendMessageA(display, WM_CLOSE, 0, 0);
 }
 
 TEST_F(PlayerWindowTest, ResizingTheWindowWidensTheSlidersButNeverHidesALabel) {
@@ -484,9 +518,22 @@ int TextWidthOf(HWND control) {
     return size.cx;
 }
 
+// How big `text` is drawn in `control`'s font, broken at blanks into lines
+// `width` wide (a word wider than that broken inside it).
+SIZE WrappedSize(HWND control, const std::string& text, int width) {
+    HDC context = GetDC(control);
+    HGDIOBJ before = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT box = {0, 0, width, 0};
+    DrawTextA(context, text.c_str(), -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    SelectObject(context, before);
+    ReleaseDC(control, context);
+    return {box.right, box.bottom};
+}
+
 // What is wrong with the window's controls as they are placed now: a control
-// outside the client area or over another, or a text wider than its place.
-std::vector<std::string> LayoutFaults(HWND window) {
+// outside the client area or over another, or a text wider than its place;
+// the status bar's `message` not whole in its part.
+std::vector<std::string> LayoutFaults(HWND window, const std::string& message) {
     std::vector<HWND> children;
     EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
     RECT client{};
@@ -509,20 +556,18 @@ std::vector<std::string> LayoutFaults(HWND window) {
         if (drawsItsText && TextWidthOf(child) > room)
             faults.push_back(name + " is cut: " + std::to_string(TextWidthOf(child)) + " pixels in " +
                              std::to_string(room));
-        // The status bar's parts: the hint before any message, and the position.
+        // The status bar's parts: the message, on as many lines as it takes, and the position on one.
         for (int index = 0; ClassOf(child) == "msctls_statusbar32" && index < 2; ++index) {
             RECT part{};
             SendMessageA(child, SB_GETRECT, index, reinterpret_cast<LPARAM>(&part));
             char position[256] = {};
-            SendMessageA(child, SB_GETTEXTA, index, reinterpret_cast<LPARAM>(position));
-            HDC context = GetDC(child);
-            HGDIOBJ before = SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageA(child, WM_GETFONT, 0, 0)));
-            SIZE size{};
-            GetTextExtentPoint32A(context, position, static_cast<int>(strlen(position)), &size);
-            SelectObject(context, before);
-            ReleaseDC(child, context);
-            if (size.cx > part.right - part.left - 8)
-                faults.push_back(std::string("the status bar's \"") + position + "\" is cut");
+            if (index == 1) SendMessageA(child, SB_GETTEXTA, index, reinterpret_cast<LPARAM>(position));
+            const std::string shown = index == 0 ? message : position;
+            SIZE size = WrappedSize(child, shown, index == 0 ? part.right - part.left - 6 : 100000);
+            if (size.cx > part.right - part.left - 6 || size.cy > part.bottom - part.top)
+                faults.push_back("the status bar's \"" + shown + "\" is cut: " + std::to_string(size.cx) + " by " +
+                                 std::to_string(size.cy) + " pixels in " + std::to_string(part.right - part.left) +
+                                 " by " + std::to_string(part.bottom - part.top));
         }
         for (const auto& [other, otherName] : placed) {
             RECT both{};
@@ -549,6 +594,31 @@ player::Image Picture(HWND window) {
     return picture;
 }
 
+// With GLINTWHEEL_PANEL_SHOTS naming a folder, the picture goes there as NAME.png, for a person to look at.
+void WriteShot(const player::Image& picture, const std::string& name) {
+    const char* folder = getenv("GLINTWHEEL_PANEL_SHOTS");
+    if (!folder) return;
+    std::string error;
+    EXPECT_TRUE(player::WritePng(std::string(folder) + "/" + name + ".png", picture, error)) << error;
+}
+
+// A folder of the test's own under the Wine prefix's temporary folder, removed with what is in it.
+struct ScratchFolder {
+    ScratchFolder() {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof temp, temp);
+        path = std::string(temp) + "glintwheel-recording-" + std::to_string(GetCurrentProcessId());
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);  // left by an earlier run that crashed under the same id
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);  // never throws out of a failing test
+    }
+    std::string path;
+};
+
 // The window dragged to each size in steps, as a hand on its frame resizes
 // it, then looked at: every text whole and apart from the others, every
 // value shown, and nothing left over from the sizes before it (what shows is
@@ -559,6 +629,23 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
     song.tempo = {120, 4};
     song.rows.assign(800, player::SongRow(16));
     window->ShowPlaying({&song, "demo.song", "QVR Glintwheel", 0}, [] { return player::PlayPosition{799, 799}; });
+    // The status bar's longest messages: each of the particle burst's
+    // starting values, and a file's path wider than the message's part.
+    auto burstsStartingValues = [&] {
+        for (const char* name : {"Param1", "Param2", "Param3", "Param4"}) performance->Change(IndexOf(name), 0);
+        PlayTick();
+        EXPECT_TRUE(PressKey('3'));
+        PlayTick();
+        window->Panel().ShowValuesInForce();
+        EXPECT_EQ(window->Message().rfind("The particle burst showed nothing with these at 0", 0), 0u)
+            << window->Message();
+    };
+    ScratchFolder scratch;
+    std::string longPath = scratch.path + "\\" + std::string(120, 'x');
+    CreateDirectoryA(longPath.c_str(), nullptr);
+    longPath += "\\snapshots.txt";
+    std::ofstream(longPath) << "nonsense\n";
+    burstsStartingValues();
     MINMAXINFO limits{};
     SendMessageA(frame, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     RECT start{};
@@ -589,14 +676,18 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
         for (int32_t mode = 6; mode >= 0; --mode) {
             PlayTick(SongRowWith("Mode", mode));
             window->Panel().ShowValuesInForce();
-            for (const std::string& fault : LayoutFaults(frame))
+            for (const std::string& fault : LayoutFaults(frame, window->Message()))
                 ADD_FAILURE() << target.name << ", mode " << mode << ": " << fault;
         }
+        window->KeepSnapshotsIn(longPath);
+        for (const std::string& fault : LayoutFaults(frame, window->Message()))
+            ADD_FAILURE() << target.name << ", a long path: " << fault;
+        WriteShot(Picture(frame), target.name + std::string("-long-path"));
+        burstsStartingValues();
+        for (const std::string& fault : LayoutFaults(frame, window->Message()))
+            ADD_FAILURE() << target.name << ", the starting values: " << fault;
         player::Image shown = Picture(frame);
-        if (const char* folder = getenv("GLINTWHEEL_PANEL_SHOTS")) {
-            std::string error;
-            EXPECT_TRUE(player::WritePng(std::string(folder) + "/" + target.name + ".png", shown, error)) << error;
-        }
+        WriteShot(shown, target.name);
         std::vector<int32_t> values = performance->ValuesInForce();
         for (const player::PanelRow& row : window->Panel().Rows()) {
             EXPECT_EQ(ValueShown(row.name), player::FormatValue(values[row.index], row.digits)) << target.name;
@@ -610,6 +701,38 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
         for (size_t i = 0; i < shown.rgb.size(); i += 3) stale += !std::equal(&shown.rgb[i], &shown.rgb[i] + 3, &anew.rgb[i]);
         EXPECT_EQ(stale, 0u) << target.name << ": pixels left from an earlier size";
     }
+}
+
+// Where a slider's thumb stands across its channel: 0 at the left end, 1 at the right.
+double ThumbPlace(HWND slider) {
+    RECT thumb{}, channel{};
+    SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    double travel = (channel.right - channel.left) - (thumb.right - thumb.left);
+    return ((thumb.left + thumb.right) / 2.0 - channel.left - (thumb.right - thumb.left) / 2.0) / travel;
+}
+
+// A scene change that changes a slider's range but not its value moves the
+// thumb to where the value is in the new range.
+TEST_F(PlayerWindowTest, ASlidersThumbStandsAtItsValueInTheRangeOfTheSceneShown) {
+    PlayTick(SongRowWith("Mode", 1));
+    window->Panel().ShowValuesInForce();
+    MoveSlider("Param1", 0x3E8);  // the swarm's thousand points: the slider's right end
+    PlayTick();
+    EXPECT_NEAR(ThumbPlace(Control("Param1")), 1.0, 0.03);
+    struct Case {
+        int32_t mode;
+        double place;
+    };
+    const double low = 0x3E8 / double(0xFFFE);  // where 03E8 is in the whole range
+    const Case cases[] = {{0, low}, {1, 1.0}, {5, low}, {3, 1.0}, {2, low}};
+    for (const Case& c : cases) {
+        PlayTick(SongRowWith("Mode", c.mode));
+        window->Panel().ShowValuesInForce();
+        EXPECT_EQ(ValueShown("Param1"), "03E8");
+        EXPECT_NEAR(ThumbPlace(Control("Param1")), c.place, 0.03) << "mode " << c.mode;
+    }
+    WriteShot(Picture(window->Window()), "slider-after-scene-change");
 }
 
 std::string StatusPart(HWND window, int part) {
@@ -636,7 +759,7 @@ TEST_F(PlayerWindowTest, TheTitleAndTheStatusBarSayWhatIsPlayingWhereAndHowItLoo
     window->ShowPlaying({&song, "Z:\\songs\\my tune.bmx", "Glint 2", 0}, [&] { return now; });
     EXPECT_EQ(Title(window->Window()), "my tune.bmx, Glint 2 - glintwheel-host");
     EXPECT_EQ(StatusPart(window->Window(), 1), "tick 0 of 576, 0.0 s of 72.0 s, loops from tick 64");
-    EXPECT_EQ(StatusPart(window->Window(), 0), "Record, in the menu, writes what is played to a song file");
+    EXPECT_EQ(window->Message(), "Record, in the menu, writes what is played to a song file");
     // The position follows the ticks as the controls follow the values.
     now = {300, 245};
     SendMessageA(window->Window(), WM_TIMER, 1, 0);
@@ -798,23 +921,6 @@ TEST_F(PlayerWindowTest, TheSwatchOpensTheColourDialogAndTheChosenColourReachesT
     EXPECT_EQ(ValueShown("Red"), "FE");
 }
 
-// A folder of the test's own under the Wine prefix's temporary folder, removed with what is in it.
-struct ScratchFolder {
-    ScratchFolder() {
-        char temp[MAX_PATH] = {};
-        GetTempPathA(sizeof temp, temp);
-        path = std::string(temp) + "glintwheel-recording-" + std::to_string(GetCurrentProcessId());
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);  // left by an earlier run that crashed under the same id
-        CreateDirectoryA(path.c_str(), nullptr);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);  // never throws out of a failing test
-    }
-    std::string path;
-};
-
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -925,10 +1031,7 @@ TEST_F(PlayerWindowTest, ARecordingThatFailsOnTheWayKeepsEveryTickBefore) {
     EXPECT_EQ(status.ticks, 2u);
     EXPECT_NE(status.error.find("Trigger1 value 5 does not fit"), std::string::npos) << status.error;
     window->ShowRecordingStatus();
-    char text[256] = {};
-    SendMessageA(FindWindowExA(window->Window(), nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
-                 reinterpret_cast<LPARAM>(text));
-    EXPECT_EQ(std::string(text).rfind("The recording stopped: ", 0), 0u) << text;
+    EXPECT_EQ(window->Message().rfind("The recording stopped: ", 0), 0u) << window->Message();
     player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
     ASSERT_EQ(take.value->rows.size(), 2u);
@@ -1040,6 +1143,19 @@ bool PressWithShift(const std::function<bool(unsigned)>& press, unsigned key) {
     return handled;
 }
 
+// `shown` names the file `path` as the user finds it: under Wine by its Unix
+// path, on Windows by the path itself.
+void ExpectNamedAsFound(const std::string& shown, const std::string& path) {
+    if (!GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")) {
+        EXPECT_EQ(shown, path);
+        return;
+    }
+    EXPECT_EQ(shown.rfind("/", 0), 0u) << shown;
+    std::string windowsName = "Z:" + shown;
+    std::replace(windowsName.begin(), windowsName.end(), '/', '\\');
+    EXPECT_EQ(ReadFile(windowsName), ReadFile(path)) << shown << " is not " << path;
+}
+
 // The snapshots are kept in a scratch folder of the prefix's own profile,
 // in a folder of their own that the first store makes.
 TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAndOutlivesThePlayer) {
@@ -1052,6 +1168,10 @@ TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAn
     MoveSlider("Red", 0x40);
     PlayTick();
     EXPECT_TRUE(PressWithShift(press, VK_F3));
+    const std::string kept = "Snapshot F3 holds every value in force (kept in ";
+    const std::string said = window->Message();
+    ASSERT_EQ(said.rfind(kept, 0), 0u) << said;
+    ExpectNamedAsFound(said.substr(kept.size(), said.size() - kept.size() - 1), path);
     EXPECT_NE(ReadFile(path).find("\nF3 Mode=06 Param1=0000 Param2=0000 Param3=0000 Param4=0000 Param5=20 Param6=00 "
                                   "Param7=00 Param8=00 Red=40 Green=00 Blue=00\n"),
               std::string::npos)
@@ -1079,7 +1199,7 @@ TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAn
     // An empty one delivers nothing and says how to store one.
     EXPECT_TRUE(PressKey(VK_F5));
     EXPECT_EQ(PlayTick(), Block({}));
-    EXPECT_EQ(StatusText(window->Window()), "No snapshot F5 yet: Shift+F5 stores every value in force");
+    EXPECT_EQ(window->Message(), "No snapshot F5 yet: Shift+F5 stores every value in force");
 
     // A player started again finds it.
     window.reset();
@@ -1097,7 +1217,11 @@ TEST_F(PlayerWindowTest, ASnapshotsFileWithLinesThatAreNotSnapshotsKeepsTheOther
     std::ofstream(path) << "# kept by hand\nF1 Mode=01 Param1=zz\nF2 Mode=02 Red=10\nF9 Mode=01\nF4 Trigger1=1\n"
                            "F5 Mode=FF\nnonsense\n";
     window->KeepSnapshotsIn(path);
-    EXPECT_EQ(StatusText(window->Window()), path + ": lines 2, 4, 5, 6, 7 are not snapshots; skipped");
+    const std::string said = window->Message();
+    const std::string skipped = ": lines 2, 4, 5, 6, 7 are not snapshots; skipped";
+    ASSERT_GT(said.size(), skipped.size());
+    EXPECT_EQ(said.substr(said.size() - skipped.size()), skipped);
+    ExpectNamedAsFound(said.substr(0, said.size() - skipped.size()), path);
     EXPECT_TRUE(PressKey(VK_F2));
     EXPECT_EQ(PlayTick(), Block({{"Mode", 2}, {"Red", 0x10}}));
     EXPECT_TRUE(PressKey(VK_F1));

@@ -150,6 +150,7 @@ class ReactTest(unittest.TestCase):
         code, output, errors = run_player("--audio", windows(path("drums.wav")), *RULES, "--tick-ms", "50",
                                           "--bake", windows(baked))
         self.assertEqual(code, 0, errors)
+        self.assertRegex(errors, r"drums\.wav: 4\.0 s, 22050 Hz, 1 channel; analysed in [0-9.]+ s: [0-9]+ hits, ")
         self.assertIn("wrote 80 rows to " + windows(baked), output)
         baked_rows = rows(baked)
         self.assertEqual(baked_rows[0], "tempo 300 4")  # the tempo nearest 50 ms ticks

@@ -12,7 +12,8 @@
 # runs in its own copy of the build folder's prefix (BUILD_DIR/wineprefix,
 # made once), under BUILD_DIR/wine-sessions/PID/, PID the process that started
 # it: the files are hard links, the registry files copies of their own, so the
-# copy takes milliseconds and what a session changes goes away with it.
+# copy takes milliseconds and what a session changes goes away with it, but
+# for the users' roaming settings folders, which are the prefix's own.
 #
 # A session ends with what it made gone, in /tmp too (its wineserver's
 # folder, its sound client's runtime folder); a session whose script was
@@ -212,6 +213,7 @@ copy_wine_prefix() {
     cp -a --remove-destination "$file" "$session/prefix/" ||
       wine_session_failed "cannot copy $file into $session" || return 1
   done
+  link_user_settings "$prefix" "$session/prefix" || return 1
   export GLINTWHEEL_SESSION_DIR=$session
   session_record started "$(process_started "$owner")"
   if [ -n "$session_xvfb_pid" ]; then
@@ -220,6 +222,19 @@ copy_wine_prefix() {
     # waiting for one, two seconds each.
     printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$session/prefix/user.reg"
   fi
+}
+
+# What programs keep for the user (the player's snapshots, any setting)
+# outlives the session: each user's roaming settings folder in the session's
+# prefix is a link to the prefix's own. A link to the folder, not links to its
+# files: a file rewritten under a temporary name and renamed would lose a link.
+link_user_settings() {
+  local prefix=$1 copy=$2 roaming
+  for roaming in "$prefix"/drive_c/users/*/AppData/Roaming; do
+    [ -d "$roaming" ] || continue
+    rm -rf "$copy/${roaming#"$prefix"/}" && ln -s "$roaming" "$copy/${roaming#"$prefix"/}" ||
+      wine_session_failed "cannot link the settings folder $roaming into $copy" || return 1
+  done
 }
 
 # The session's wineserver, persistent, and the folder of its socket (Wine

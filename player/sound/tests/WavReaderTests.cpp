@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                         PutWord(b, kFormatBody + 14, 64);
                     },
                     "byte 34", "64-bit float"},
-        RefusalCase{"wrong_frame", [](auto& b) { PutWord(b, kFormatBody + 12, 3); }, "byte 32", "a frame of 3"},
+        RefusalCase{"wrong_frame", [](auto& b) { PutWord(b, kFormatBody + 12, 3); }, "byte 32",
+                    "a frame of 3 bytes for 1 channel of 16 bits"},
         RefusalCase{"no_data", [](auto& b) { std::memcpy(b.data() + kDataHeader, "dada", 4); }, "byte 244",
                     "no \"data\""},
         RefusalCase{"empty_data",
