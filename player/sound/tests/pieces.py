@@ -24,6 +24,7 @@ import statistics
 import struct
 import subprocess
 import sys
+import tempfile
 import wave
 
 TICKS_A_BEAT = 480
@@ -307,8 +308,12 @@ RATE = 44100
 
 
 def render(midi_path, wav_path, soundfont):
-    subprocess.run(["fluidsynth", "-q", "-ni", "-g", "0.6", "-F", wav_path, "-r", str(RATE), "-O", "s16", "-T", "wav",
-                    soundfont, midi_path], check=True, stdin=subprocess.DEVNULL)
+    # fluidsynth opens a PulseAudio client even when it writes a file, and the client makes its runtime folder
+    # in /tmp and a link to it in the home folder: a folder of the render's own, removed after it, instead.
+    with tempfile.TemporaryDirectory(dir=os.path.dirname(wav_path)) as runtime:
+        environment = dict(os.environ, PULSE_RUNTIME_PATH=runtime)
+        subprocess.run(["fluidsynth", "-q", "-ni", "-g", "0.6", "-F", wav_path, "-r", str(RATE), "-O", "s16",
+                        "-T", "wav", soundfont, midi_path], check=True, stdin=subprocess.DEVNULL, env=environment)
 
 
 def synth_delay(out, soundfont):
