@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "player/files/OutputFile.h"
 #include "player/report/Report.h"
 
 namespace player {
@@ -76,17 +77,11 @@ bool Snapshots::Store(int slot, const std::vector<int32_t>& valuesInForce, std::
     // The settings folder may not exist yet: its parent is the user's own.
     std::string folder = path_.substr(0, path_.find_last_of("\\/"));
     if (folder != path_) CreateDirectoryA(folder.c_str(), nullptr);
-    std::string temporary = path_ + ".new";
-    bool written = false;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << Text();
-        file.flush();
-        written = static_cast<bool>(file);
-    }
-    if (written && MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    error = "cannot write the snapshots to " + path_ + ": " + Win32ErrorText(GetLastError());
-    DeleteFileA(temporary.c_str());
+    // The file is the snapshots' own: each store replaces it, whole.
+    files::WriteRules rules;
+    rules.existing = files::Existing::Replace;
+    const std::string text = Text();
+    if (files::WriteWholeFile(path_, rules, text.data(), text.size(), error)) return true;
     slots_[slot] = before;
     return false;
 }

@@ -595,7 +595,10 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
         player::Image shown = Picture(frame);
         if (const char* folder = getenv("GLINTWHEEL_PANEL_SHOTS")) {
             std::string error;
-            EXPECT_TRUE(player::WritePng(std::string(folder) + "/" + target.name + ".png", shown, error)) << error;
+            player::files::WriteRules replacing;
+            replacing.existing = player::files::Existing::Replace;
+            std::string shot = std::string(folder) + "/" + target.name + ".png";
+            EXPECT_TRUE(player::WritePng(shot, shown, replacing, error)) << error;
         }
         std::vector<int32_t> values = performance->ValuesInForce();
         for (const player::PanelRow& row : window->Panel().Rows()) {
@@ -971,10 +974,11 @@ TEST_F(PlayerWindowTest, ATakeReplacesAFileOnlyWhenAllowedAndOnlyOnceItHasEnded)
 
     std::ofstream(unfinished, std::ios::binary) << earlier;
     EXPECT_FALSE(recording->Start(path, player::Recording::Existing::Replace, error));
-    EXPECT_EQ(error, unfinished + " holds a take that never ended and is kept: move it away to record to " + path);
+    EXPECT_EQ(error, unfinished + " is left unfinished (by another run writing it, or by one that never ended) and "
+                                  "is kept: move it away to write " + path);
     EXPECT_EQ(ReadFile(unfinished), earlier);
     EXPECT_FALSE(recording->Start(scratch.path, player::Recording::Existing::Replace, error));
-    EXPECT_EQ(error, scratch.path + " is a folder: a take is written to a file");
+    EXPECT_EQ(error, scratch.path + " is a folder: name a file to write");
 }
 
 // As with --record: the recording runs before the window opens.
