@@ -18,6 +18,8 @@ import subprocess
 import sys
 import time
 
+# Imported from the source tree, which nothing run from it writes into: no __pycache__ there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_bench import SCENES, SIZES, line_starting, mode_songs, windows_path  # noqa: E402
 

@@ -20,17 +20,17 @@ namespace {
 
 using player::ExitCode;
 
-ExitCode BadCommandLine(const std::string& error) {
-    // The one error stays in sight; the options are a --help away.
+ExitCode BadCommandLine(const std::string& error, const player::Options& options) {
+    // The one error stays in sight; the options are a --help away (a script's own, under a script).
     player::Report(error);
-    player::Report("see glintwheel-host --help for every option");
+    player::Report("see " + options.helpCommand + " for every option");
     return ExitCode::BadCommandLine;
 }
 
 ExitCode Run(const std::vector<std::string>& arguments) {
     player::Options options;
     std::string error;
-    if (!player::ParseOptions(arguments, options, error)) return BadCommandLine(error);
+    if (!player::ParseOptions(arguments, options, error)) return BadCommandLine(error, options);
     if (options.showHelp) {
         std::printf("%s\nKeys in the player's window (all but D and Tab in the display window too):\n%s",
                     player::UsageText().c_str(), player::PanelKeysText("  ").c_str());
@@ -46,7 +46,7 @@ ExitCode Run(const std::vector<std::string>& arguments) {
     std::vector<player::ParameterValue> firstValues;
     if (!player::ResolveSettings(options.settings, description, firstValues, error) ||
         !player::ResolveStartCommands(library, options, error))
-        return BadCommandLine(error);
+        return BadCommandLine(error, options);
     // An output that would be refused refuses the run before anything is read or written.
     if (!player::CheckOutputs(options, error)) return player::Fail(error);
     if (options.listSong) return player::RunList(options, description);

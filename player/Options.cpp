@@ -68,20 +68,32 @@ std::string HexValue(int32_t value, int digits) {
 }
 
 // Each option of the command line: its value's placeholder in --help (none:
-// the option takes no value), its help lines and what it does with the value.
+// the option takes no value), its help lines and what it does with the value,
+// and whether the value names a file or folder (kPath).
 struct OptionSpec {
     const char* name;
     const char* value;
     const char* help;  // lines separated by \n
     bool (*handle)(const std::string& option, const std::string& value, Options& options, std::string& error);
+    bool path = false;
 };
+constexpr bool kPath = true;
+
+// `path` as --paths-from's `folder` gives it: a relative path is taken from
+// there; an absolute one (/a, \a, C:\a) and - (the standard output) stay.
+std::string FromFolder(const std::string& folder, const std::string& path) {
+    bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+    if (folder.empty() || path.empty() || absolute || path == "-") return path;
+    char last = folder.back();
+    return folder + (last == '/' || last == '\\' ? "" : "/") + path;
+}
 
 const OptionSpec kOptions[] = {
     {"--dll", "PATH", "the machine library (default Gear/Generators/Glintwheel.dll)",
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.dllPath = value;
          return true;
-     }},
+     }, kPath},
     {"--info", nullptr, "print the machine's description and exit",
      [](const std::string&, const std::string&, Options& options, std::string&) {
          options.showInfo = true;
@@ -122,7 +134,7 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.songPath = value;
          return true;
-     }},
+     }, kPath},
     {"--machine", "NAME", "the Glintwheel of the host's song to play (default: the first)",
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.machineName = value;
@@ -139,7 +151,7 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.convertPath = value;
          return true;
-     }},
+     }, kPath},
     {"--scene-seconds", "N", "play only the first N seconds of each scene of the song",
      [](const std::string& option, const std::string& value, Options& options, std::string& error) {
          return ParseCount(option, value, 1, 3600, "seconds", options.sceneSeconds, error);
@@ -152,7 +164,7 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.captureDir = value;
          return true;
-     }},
+     }, kPath},
     {"--capture-every", "K", "only every K-th frame (default 1)",
      [](const std::string& option, const std::string& value, Options& options, std::string& error) {
          return ParseCount(option, value, 1, 1000000, "frames", options.captureEvery, error);
@@ -163,7 +175,7 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.contactSheetPath = value;
          return true;
-     }},
+     }, kPath},
     {"--stats", nullptr, "print frame and tick timings at the end",
      [](const std::string&, const std::string&, Options& options, std::string&) {
          options.showStats = true;
@@ -173,7 +185,7 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.recordPath = value;
          return true;
-     }},
+     }, kPath},
     {"--overwrite", nullptr,
      "let the outputs (--record, --convert, --bake, --tick-log, --contact-sheet,\n"
      "--capture, --render) replace existing files, each once the new one is whole",
@@ -188,6 +200,11 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.audioPath = value;
          return true;
+     }, kPath},
+    {"--audio-name", "NAME", "the name messages give the --audio file (a script's WAV: the file it was made from)",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.audioName = value;
+         return true;
      }},
     {"--tick-log", "FILE",
      "write a line per tick: its number, the moment it was due and the moment it\n"
@@ -195,7 +212,7 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.tickLogPath = value;
          return true;
-     }},
+     }, kPath},
     {"--render", "DIR",
      "draw the song into DIR/frame-000000.png, frame-000001.png, ...: frame K shows\n"
      "the machine after the ticks due by K x 20 ms (50 frames a second of song\n"
@@ -204,7 +221,7 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.renderTarget = value;
          return true;
-     }},
+     }, kPath},
     {"--seconds", "N", "the render's length in seconds (default: the song's rows once)",
      [](const std::string& option, const std::string& value, Options& options, std::string& error) {
          return ParseSeconds(option, value, options.renderSeconds, error);
@@ -239,13 +256,25 @@ const OptionSpec kOptions[] = {
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.reactFiles.push_back(value);
          return true;
-     }},
+     }, kPath},
     {"--bake", "OUT.song",
      "write the song with the rules' values in its cells, one row a tick up to\n"
      "the sound's end (the song repeating as it plays), then end; without a\n"
      "--song, a tick every --tick-ms with only the reacting cells set",
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.bakePath = value;
+         return true;
+     }, kPath},
+    {"--paths-from", "DIR",
+     "take the relative paths of the options after it from DIR instead of the\n"
+     "working directory (a script's: the folder it was started in)",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.pathsFrom = value;
+         return true;
+     }},
+    {"--help-command", "TEXT", "what a bad command line points to for the options (default glintwheel-host --help)",
+     [](const std::string&, const std::string& value, Options& options, std::string&) {
+         options.helpCommand = value;
          return true;
      }},
     {"--help", nullptr, "show this text",
@@ -344,6 +373,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
                 return false;
             }
             value = arguments[++i];
+            if (option->path) value = FromFolder(options.pathsFrom, value);
         }
         if (!option->handle(argument, value, options, error)) return false;
     }
@@ -354,6 +384,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             return false;
         }
     }
+    if (!options.audioName.empty() && options.audioPath.empty()) {
+        error = "--audio-name needs an --audio: it names that file";
+        return false;
+    }
+    if (options.audioName.empty()) options.audioName = options.audioPath;
     bool writes = !options.recordPath.empty() || !options.convertPath.empty() || !options.bakePath.empty() ||
                   !options.tickLogPath.empty() || !options.contactSheetPath.empty() || !options.captureDir.empty() ||
                   (!options.renderTarget.empty() && options.renderTarget != "-");
@@ -410,7 +445,8 @@ std::string UsageText() {
         "                       [--frames N] [--capture DIR [--capture-every K]]\n"
         "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
         "                       [--tick-log FILE] [--overwrite]\n"
-        "                       [--audio WAV [--react RULE]... [--react-file FILE]... [--bake OUT.song]]\n"
+        "                       [--audio WAV [--audio-name NAME] [--react RULE]... [--react-file FILE]...\n"
+        "                        [--bake OUT.song]] [--paths-from DIR] [--help-command TEXT]\n"
         "       glintwheel-host --song FILE --render DIR|- [--render-pixels FORMAT] [--seconds N] [--max-seconds N]\n"
         "                       [--video WxH] [--stats] [--audio WAV [--react RULE]... [--react-file FILE]...]\n"
         "                       [--record FILE] [--overwrite]\n"

@@ -54,8 +54,10 @@ struct Options {
     std::string recordPath;  // empty: nothing recorded from the start
     bool overwrite = false;  // the outputs may replace existing files
     // A WAV file played on the sound device, whose play position times the
-    // ticks, and that the --react rules follow; empty: none.
+    // ticks, and that the --react rules follow; empty: none. Messages name it
+    // audioName: --audio-name's, else the path.
     std::string audioPath;
+    std::string audioName;
     std::string tickLogPath;  // empty: no log of the ticks' moments
     // Render the song's frames in song time: "-" as raw BGRA on stdout,
     // otherwise a folder of PNG files. Empty: play in real time.
@@ -69,6 +71,11 @@ struct Options {
     double renderSeconds = 0;     // the render's length; 0: the song's own
     double renderMaxSeconds = 0;  // the longest render; 0: no limit
     bool renderYuv420 = false;    // "-" writes I420 (yuv420p) instead of BGRA
+    // Where the relative paths of the options after --paths-from are taken
+    // from; empty: the working directory, which is where the machine finds its bitmaps.
+    std::string pathsFrom;
+    // What a bad command line points to for every option.
+    std::string helpCommand = "glintwheel-host --help";
 };
 
 // Parses the arguments after the program name. On a bad argument returns false

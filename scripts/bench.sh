@@ -14,6 +14,8 @@
 # The targets are for a 2-core machine: the X server, Wine and the software
 # renderer's threads run on the CPUs in GLINTWHEEL_BENCH_CPUS (default 0,1).
 set -euo pipefail
+source "$(dirname "$0")/lib/script-usage.sh"
+check_script_arguments bench "$@"
 cd "$(dirname "$0")/.."
 repository=$(pwd)
 cpus=${GLINTWHEEL_BENCH_CPUS:-0,1}

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds the DLL, the player and the tests, and lays out the installable tree
-# in dist/. Usage: scripts/build.sh [BUILD_DIR] [TARGET...]   (default: build,
-# everything; the target dist is the installable tree alone)
+# in dist/.
+# Usage: scripts/build.sh [BUILD_DIR] [TARGET...]   (default: build, everything;
+#        the target dist is the installable tree alone)
+# GLINTWHEEL_CMAKE_ARGS configures the build folder again with those arguments.
 set -euo pipefail
+source "$(dirname "$0")/lib/script-usage.sh"
+check_script_arguments build "$@"
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${1:-build}

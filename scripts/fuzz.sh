@@ -3,6 +3,8 @@
 # Usage: scripts/fuzz.sh [bitmaps|songs|wav] [FILES] [BUILD_DIR]   (default 200000 files in build/)
 # GLINTWHEEL_FUZZ_SEED=N makes the files of the run that printed seed N again.
 set -euo pipefail
+source "$(dirname "$0")/lib/script-usage.sh"
+check_script_arguments fuzz "$@"
 cd "$(dirname "$0")/.."
 program=bitmap_fuzz_tests
 case "${1:-}" in

@@ -3,6 +3,8 @@
 # for the host's Gear folder, the player with the demo song, a short readme.
 # Usage: scripts/package.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
+source "$(dirname "$0")/lib/script-usage.sh"
+check_script_arguments package "$@"
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 bash scripts/build.sh "$build_dir"

@@ -7,6 +7,7 @@
 #                          [--seconds N] [--machine NAME] [--overwrite]
 #   (scripts/render.sh --help describes each; the render is scripts/lib/render-song.sh)
 # Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song.
+# GLINTWHEEL_BUILD_DIR names the build folder (default: the repository's build/).
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
-exec bash "$repository/scripts/lib/render-song.sh" --build "$repository/build" "$@"
+exec bash "$repository/scripts/lib/render-song.sh" --build "${GLINTWHEEL_BUILD_DIR:-$repository/build}" "$@"

@@ -4,6 +4,8 @@
 # Usage: scripts/soak.sh [SECONDS] [BUILD_DIR]   (default 600 s in build/)
 # GLINTWHEEL_SOAK_SEED=N repeats the choices of the run that printed seed N.
 set -euo pipefail
+source "$(dirname "$0")/lib/script-usage.sh"
+check_script_arguments soak "$@"
 cd "$(dirname "$0")/.."
 source scripts/lib/dist-session.sh
 enter_dist_session "${2:-build}"

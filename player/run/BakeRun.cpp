@@ -13,7 +13,7 @@ ExitCode RunBake(const Options& options, const host::MachineDescription& descrip
     const bool withSong = !song.rows.empty();
     const Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
     std::vector<std::string> comments = {"baked from " + (withSong ? options.songPath : "ticks without a song") +
-                                         " reacting to " + options.audioPath};
+                                         " reacting to " + options.audioName};
     for (const std::string& rule : options.reactRules) comments.push_back("--react " + rule);
     for (const std::string& file : options.reactFiles) comments.push_back("--react-file " + file);
     SongWriter writer(SongColumnsOf(description));

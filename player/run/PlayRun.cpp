@@ -55,13 +55,13 @@ ExitCode ReportRun(const Options& options, Session& session, FrameWatcher& watch
 class PlayingSound {
 public:
     // `sound` must outlive the playing; it starts at once.
-    PlayingSound(const sound::Sound& sound, const std::string& path) : output_(sound) {
+    PlayingSound(const sound::Sound& sound, const std::string& name) : output_(sound) {
         std::string error;
         if (output_.Start(error)) {
             clock_.emplace([this](uint64_t& frames) { return output_.PlayedFrames(frames); }, sound.sampleRate,
                            sound.Frames(), [this] { return started_.Seconds(); });
         } else {
-            ReportNote("no sound device (" + error + "): " + path +
+            ReportNote("no sound device (" + error + "): " + name +
                        " plays in silence, the ticks timed by the system's clock as the sound would time them");
             started_ = Stopwatch();
         }
@@ -166,7 +166,7 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     ExitCode loopEnd;
     {
         // The sound starts just before the ticks, which follow it from its start.
-        if (sound) playingSound.emplace(*sound, options.audioPath);
+        if (sound) playingSound.emplace(*sound, options.audioName);
         TickThread ticks(advance, songTime);
         session.IssueStartCommands();
         loopEnd = RunMessageLoop(

@@ -30,7 +30,7 @@ ExitCode LoadSoundReaction(const Options& options, const host::MachineDescriptio
     std::vector<react::ReactRule> rules;
     if (!LoadRules(options, description, rules)) return ExitCode::BadCommandLine;
     if (options.audioPath.empty()) return ExitCode::Done;
-    sound::WavRead read = sound::LoadWav(options.audioPath);
+    sound::WavRead read = sound::LoadWav(options.audioPath, options.audioName);
     for (const std::string& note : read.notes) ReportNote(note);
     ReportReadErrors(read.errors);
     if (!read.Ok()) return ExitCode::Failure;
@@ -40,7 +40,7 @@ ExitCode LoadSoundReaction(const Options& options, const host::MachineDescriptio
     char line[512];
     std::snprintf(line, sizeof line,
                   "%s: %.1f s, %d Hz, %d channels; analysed in %.2f s: %zu hits, %.1f beats a minute",
-                  options.audioPath.c_str(), loaded.sound->Seconds(), loaded.sound->sampleRate,
+                  options.audioName.c_str(), loaded.sound->Seconds(), loaded.sound->sampleRate,
                   loaded.sound->channels, took.Seconds(), loaded.analysis->OnsetSeconds().size(),
                   loaded.analysis->TempoAt(loaded.sound->Seconds()));
     Report(line);

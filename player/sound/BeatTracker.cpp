@@ -9,13 +9,20 @@ namespace {
 constexpr double kFastestBpm = 200;
 constexpr double kSlowestBpm = 60;
 constexpr double kPriorBpm = 120;
-constexpr double kPriorOctaves = 1;    // the prior's width
-constexpr double kMemorySeconds = 8;   // the autocorrelation's fading memory
-constexpr double kSilenceSeconds = 2;  // no beats once about this long without a hit
-constexpr int kCombTeeth = 4;          // the beat and the three before it
-constexpr double kToothFade = 0.8;     // each tooth further back counts this much less
-constexpr double kKeepTempo = 0.9;     // a tempo held gives way to one scoring more than this much better
-constexpr double kMovedPulse = 3;    // a comb this much stronger than the beat's own moves the phase
+constexpr double kPriorOctaves = 1;  // the prior's width
+// The music has stopped after this long without a hit (2 s, and a little for a hit's own spread).
+constexpr double kSilenceSeconds = 2.1;
+constexpr double kFrameSeconds = 1;  // a tempo every second
+constexpr double kReachSeconds = 3;  // from the onset strength this far either side
+constexpr int kTeeth = 4;            // the comb's teeth: one to four periods
+// The Viterbi path: a change of tempo by this many octaves costs as much as a
+// frame's score falling by a factor of e.
+constexpr double kTempoSteadiness = 0.15;
+constexpr double kTightness = 100;  // how strongly a beat's gap keeps to the period (Ellis' alpha)
+
+struct Stretch {
+    size_t first, last;  // hops
+};
 
 // The parabola through three neighbours' values: where its peak lies, from -0.5 to 0.5 off the middle.
 double PeakOffset(double before, double middle, double after) {
@@ -24,159 +31,180 @@ double PeakOffset(double before, double middle, double after) {
     return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
 }
 
+class Tracker {
+public:
+    Tracker(const std::vector<float>& strength, double hopSeconds)
+        : strength_(strength),
+          hopSeconds_(hopSeconds),
+          shortest_(static_cast<size_t>(60 / kFastestBpm / hopSeconds)),
+          longest_(static_cast<size_t>(std::ceil(60 / kSlowestBpm / hopSeconds))) {
+        for (size_t lag = shortest_; lag <= longest_; ++lag) {
+            double octaves = std::log2(60 / (lag * hopSeconds) / kPriorBpm) / kPriorOctaves;
+            prior_.push_back(std::exp(-0.5 * octaves * octaves));
+        }
+    }
+
+    // The period, in hops, every frame of the stretch.
+    std::vector<double> Periods(const Stretch& stretch) const {
+        const size_t frame = Frame();
+        const size_t reach = static_cast<size_t>(kReachSeconds / hopSeconds_ + 0.5);
+        const size_t lags = longest_ - shortest_ + 1;
+        std::vector<std::vector<double>> scores;
+        std::vector<std::vector<double>> acs;
+        for (size_t centre = stretch.first; centre <= stretch.last; centre += frame) {
+            size_t from = centre > stretch.first + reach ? centre - reach : stretch.first;
+            size_t to = std::min(stretch.last, centre + reach);
+            std::vector<double> ac(kTeeth * longest_ + kTeeth + 2, 0.0);
+            for (size_t lag = 1; lag < ac.size(); ++lag)
+                for (size_t n = from + lag; n <= to; ++n) ac[lag] += strength_[n] * strength_[n - lag];
+            std::vector<double> score(lags);
+            double total = 0;
+            for (size_t i = 0; i < lags; ++i) {
+                size_t lag = shortest_ + i;
+                double comb = 0;
+                for (int k = 1; k <= kTeeth; ++k) {
+                    double best = 0;
+                    for (int p = 1 - k; p <= k - 1; ++p) best = std::max(best, ac[k * lag + p]);
+                    comb += best;
+                }
+                score[i] = prior_[i] * comb;
+                total += score[i];
+            }
+            for (double& s : score) s = total > 0 ? s / total * lags : 0;  // 1 on average
+            scores.push_back(std::move(score));
+            acs.push_back(std::move(ac));
+        }
+        // The Viterbi path: each frame's score in logs, a change of tempo costing its octaves squared.
+        const size_t frames = scores.size();
+        std::vector<std::vector<double>> total(frames, std::vector<double>(lags));
+        std::vector<std::vector<size_t>> from(frames, std::vector<size_t>(lags));
+        for (size_t f = 0; f < frames; ++f) {
+            for (size_t i = 0; i < lags; ++i) {
+                double own = std::log(std::max(1e-6, scores[f][i]));
+                if (f == 0) {
+                    total[f][i] = own;
+                    continue;
+                }
+                double best = -1e300;
+                for (size_t j = 0; j < lags; ++j) {
+                    double octaves = std::log2(double(shortest_ + i) / (shortest_ + j));
+                    double value = total[f - 1][j] - octaves * octaves / (kTempoSteadiness * kTempoSteadiness);
+                    if (value > best) {
+                        best = value;
+                        from[f][i] = j;
+                    }
+                }
+                total[f][i] = own + best;
+            }
+        }
+        std::vector<double> periods(frames);
+        size_t state = std::max_element(total.back().begin(), total.back().end()) - total.back().begin();
+        for (size_t f = frames; f-- > 0;) {
+            periods[f] = Refine(acs[f], shortest_ + state);
+            if (f > 0) state = from[f][state];
+        }
+        return periods;
+    }
+
+    // The period finer than a hop: a least-squares fit of the autocorrelation's peaks near its multiples.
+    double Refine(const std::vector<double>& ac, size_t lag) const {
+        double weighted = 0, weights = 0;
+        for (int k = 1; k <= kTeeth; ++k) {
+            size_t around = k * lag, peak = around;
+            for (size_t l = around - std::min<size_t>(around - 1, k); l <= around + k && l + 1 < ac.size(); ++l)
+                if (ac[l] > ac[peak]) peak = l;
+            if (peak + 1 >= ac.size()) break;
+            weighted += k * (peak + PeakOffset(ac[peak - 1], ac[peak], ac[peak + 1]));
+            weights += k * k;
+        }
+        return weights > 0 ? weighted / weights : lag;
+    }
+
+    // The beats of the stretch, as hops, by dynamic programming over the onset strength.
+    std::vector<size_t> Beats(const Stretch& stretch, const std::vector<double>& periods) const {
+        const size_t hops = stretch.last - stretch.first + 1;
+        double mean = 0, square = 0;
+        for (size_t n = stretch.first; n <= stretch.last; ++n) {
+            mean += strength_[n] / hops;
+            square += strength_[n] * strength_[n] / hops;
+        }
+        const double deviation = std::sqrt(std::max(1e-12, square - mean * mean));
+        std::vector<double> score(hops);
+        std::vector<long> previous(hops, -1);
+        for (size_t i = 0; i < hops; ++i) {
+            double period = PeriodAt(periods, i);
+            double own = strength_[stretch.first + i] / deviation;
+            double best = 0;
+            size_t nearest = std::max<size_t>(1, static_cast<size_t>(period / 2));
+            size_t farthest = static_cast<size_t>(2 * period);
+            for (size_t gap = nearest; gap <= farthest && gap <= i; ++gap) {
+                double off = std::log(gap / period);
+                double value = score[i - gap] - kTightness * off * off;
+                if (previous[i] < 0 || value > best) {
+                    best = value;
+                    previous[i] = static_cast<long>(i - gap);
+                }
+            }
+            score[i] = own + best;
+        }
+        // Traced back from the best hop of the last period.
+        double lastPeriod = periods.back();
+        size_t end = hops - 1, start = hops > lastPeriod ? hops - static_cast<size_t>(lastPeriod) : 0;
+        for (size_t i = start; i < hops; ++i)
+            if (score[i] > score[end]) end = i;
+        std::vector<size_t> beats;
+        for (long i = static_cast<long>(end); i >= 0; i = previous[i]) beats.push_back(stretch.first + i);
+        std::reverse(beats.begin(), beats.end());
+        return beats;
+    }
+
+    // The period `offset` hops into a stretch: its nearest frame's.
+    double PeriodAt(const std::vector<double>& periods, size_t offset) const {
+        return periods[std::min(periods.size() - 1, (offset + Frame() / 2) / Frame())];
+    }
+
+private:
+    size_t Frame() const { return static_cast<size_t>(kFrameSeconds / hopSeconds_ + 0.5); }
+
+    const std::vector<float>& strength_;
+    double hopSeconds_;
+    size_t shortest_, longest_;
+    std::vector<double> prior_;
+};
+
 }  // namespace
 
-BeatTracker::BeatTracker(double hopSeconds)
-    : hopSeconds_(hopSeconds),
-      shortestPeriod_(static_cast<size_t>(60 / kFastestBpm / hopSeconds)),
-      longestPeriod_(static_cast<size_t>(std::ceil(60 / kSlowestBpm / hopSeconds))),
-      history_(4 * longestPeriod_ + 4),
-      strength_(history_),
-      autocorrelation_(2 * longestPeriod_ + 3),
-      scores_(longestPeriod_ + 2),
-      prior_(longestPeriod_ + 1),
-      fade_(std::exp(-hopSeconds / kMemorySeconds)),
-      silenceFade_(std::exp(-hopSeconds / kSilenceSeconds)) {
-    for (size_t lag = shortestPeriod_; lag <= longestPeriod_; ++lag) {
-        double octaves = std::log2(60 / (lag * hopSeconds) / kPriorBpm) / kPriorOctaves;
-        prior_[lag] = std::exp(-0.5 * octaves * octaves);
+Pulse TrackPulse(const std::vector<float>& strength, const std::vector<double>& hits, double hopSeconds,
+                 double delaySeconds) {
+    Pulse pulse;
+    pulse.tempo.assign(strength.size(), 0.0f);
+    if (strength.empty() || hits.empty()) return pulse;
+    auto hopOf = [&](double seconds) {
+        double hop = std::round((seconds + delaySeconds) / hopSeconds - 1);
+        return static_cast<size_t>(std::clamp(hop, 0.0, static_cast<double>(strength.size() - 1)));
+    };
+    Tracker tracker(strength, hopSeconds);
+    std::vector<Stretch> stretches;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (i == 0 || hits[i] - hits[i - 1] > kSilenceSeconds) stretches.push_back({hopOf(hits[i]), 0});
+        stretches.back().last = hopOf(hits[i]);
     }
-}
-
-double BeatTracker::BeatsPerMinute() const { return period_ > 0 ? 60 / (period_ * hopSeconds_) : 0; }
-
-void BeatTracker::UpdateAutocorrelation(float strength) {
-    const size_t size = autocorrelation_.size();
-    size_t lags = std::min(now_ + 1, size);
-    for (size_t lag = 1; lag < lags; ++lag)
-        autocorrelation_[lag] = fade_ * autocorrelation_[lag] + strength * StrengthAgo(lag);
-    for (size_t lag = lags; lag < size; ++lag) autocorrelation_[lag] *= fade_;
-}
-
-// A period scores its own lag and half its double's (the pulse goes on), and
-// loses half its half's if that is a period too (a pulse twice as fast would
-// fit as well: eighth notes above the fastest tempo take nothing away). The
-// autocorrelation's peaks are a hop or two wide and a period falls between
-// whole hops: its double and its half are the best lag a hop around them.
-double BeatTracker::PeriodScore(size_t lag) const {
-    const std::vector<double>& ac = autocorrelation_;
-    double twice = std::max({ac[2 * lag - 1], ac[2 * lag], ac[2 * lag + 1]});
-    double half = lag / 2 >= shortestPeriod_ ? std::max({ac[(lag - 1) / 2], ac[lag / 2], ac[(lag + 2) / 2]}) : 0;
-    return prior_[lag] * (ac[lag] + 0.5 * twice - 0.5 * half);
-}
-
-void BeatTracker::ChoosePeriod() {
-    std::vector<double>& scores = scores_;
-    size_t best = shortestPeriod_;
-    double total = 0;
-    for (size_t lag = shortestPeriod_; lag <= longestPeriod_; ++lag) {
-        scores[lag] = PeriodScore(lag);
-        total += std::max(0.0, scores[lag]);
-        if (scores[lag] > scores[best]) best = lag;
-    }
-    // A pulse stands out of the scores of the other periods; noise does not.
-    double mean = total / (longestPeriod_ - shortestPeriod_ + 1);
-    if (scores[best] <= 3 * mean) {
-        if (period_ == 0) return;
-        best = static_cast<size_t>(period_ + 0.5);
-    } else if (period_ > 0) {
-        // Keep the tempo held unless another scores clearly better.
-        size_t held = std::clamp(static_cast<size_t>(period_ + 0.5), shortestPeriod_ + 1, longestPeriod_ - 1);
-        size_t near = held;
-        for (size_t lag = held - 1; lag <= held + 1; ++lag)
-            if (scores[lag] > scores[near]) near = lag;
-        if (scores[near] >= kKeepTempo * scores[best]) best = near;
-    }
-    double period = best;
-    if (best > shortestPeriod_ && best < longestPeriod_)
-        period += PeakOffset(scores[best - 1], scores[best], scores[best + 1]);
-    // The pulse's peaks at two, three and four periods pin the period down
-    // finer: a least-squares fit of their lags to multiples of one period.
-    const std::vector<double>& ac = autocorrelation_;
-    double weighted = period, weights = 1;
-    for (int multiple = 2; multiple <= 4; ++multiple) {
-        size_t around = static_cast<size_t>(multiple * period + 0.5);
-        if (around + 3 >= autocorrelation_.size() || around + 3 > now_) break;
-        size_t peak = around;
-        for (size_t lag = around - 2; lag <= around + 2; ++lag)
-            if (ac[lag] > ac[peak]) peak = lag;
-        if (ac[peak] < 0.5 * ac[best]) continue;
-        weighted += multiple * (peak + PeakOffset(ac[peak - 1], ac[peak], ac[peak + 1]));
-        weights += multiple * multiple;
-    }
-    period_ = weighted / weights;
-}
-
-double BeatTracker::Comb(size_t ago) const {
-    double comb = 0, weight = 1;
-    for (int tooth = 0; tooth < kCombTeeth; ++tooth, weight *= kToothFade) {
-        // A hop either side: the period falls between whole hops.
-        size_t at = ago + static_cast<size_t>(tooth * period_ + 0.5);
-        if (at + 1 >= std::min(now_ + 1, history_)) break;
-        comb += weight * std::max({StrengthAgo(at > 0 ? at - 1 : at), StrengthAgo(at), StrengthAgo(at + 1)});
-    }
-    return comb;
-}
-
-size_t BeatTracker::StrongestComb(size_t from, size_t to, double around, double& comb) const {
-    size_t strongest = from;
-    double best = -1;
-    for (size_t ago = from; ago <= to; ++ago) {
-        double weighed = Comb(ago);
-        if (around >= 0) {
-            double off = (ago - around) / (period_ / 8);
-            weighed *= std::exp(-0.5 * off * off);
-        }
-        if (weighed > best) {
-            best = weighed;
-            strongest = ago;
+    for (const Stretch& stretch : stretches) {
+        // Too short to hold two beats at the slowest tempo: no pulse.
+        if ((stretch.last - stretch.first) * hopSeconds < 2 * 60 / kSlowestBpm) continue;
+        std::vector<double> periods = tracker.Periods(stretch);
+        // The tempo is held through the stretch and the silence after it.
+        const size_t silence = static_cast<size_t>(kSilenceSeconds / hopSeconds);
+        for (size_t n = stretch.first; n <= std::min(strength.size() - 1, stretch.last + silence); ++n)
+            pulse.tempo[n] = static_cast<float>(60 / (tracker.PeriodAt(periods, n - stretch.first) * hopSeconds));
+        // Each beat at its hop's peak of the onset strength, between hops.
+        for (size_t hop : tracker.Beats(stretch, periods)) {
+            double fine = hop > 0 && hop + 1 < strength.size()
+                              ? PeakOffset(strength[hop - 1], strength[hop], strength[hop + 1]) : 0;
+            pulse.beats.push_back(std::max(0.0, (hop + 1 + fine) * hopSeconds - delaySeconds));
         }
     }
-    comb = Comb(strongest);
-    return strongest;
-}
-
-void BeatTracker::PlaceNextBeat() {
-    const size_t lastAgo = now_ - lastBeat_;
-    const size_t quarter = static_cast<size_t>(period_ / 4);
-    double nearComb = 0, anyComb = 0;
-    size_t near = StrongestComb(lastAgo > quarter ? lastAgo - quarter : 0, lastAgo + quarter,
-                                static_cast<double>(lastAgo), nearComb);
-    size_t any = StrongestComb(0, static_cast<size_t>(period_), -1, anyComb);
-    size_t beatAgo = anyComb > kMovedPulse * nearComb ? any : near;
-    nextBeat_ = static_cast<double>(now_) - static_cast<double>(beatAgo) + period_;
-}
-
-bool BeatTracker::Take(float strength) {
-    strength_[now_ % history_] = strength;
-    recentStrength_ = recentStrength_ * silenceFade_ + strength;
-    UpdateAutocorrelation(strength);
-    ChoosePeriod();
-
-    bool beat = false;
-    if (period_ == 0 || recentStrength_ <= 1e-3) {
-        beatGiven_ = false;  // found again when the sound comes back
-        nextBeat_ = -1;
-    } else if (!beatGiven_) {
-        // Once two periods are heard: the strongest comb of the last period
-        // is the latest beat; this hop's own hit starts the pulse at once.
-        if (now_ >= 2 * period_) {
-            double comb = 0;
-            size_t ago = StrongestComb(0, static_cast<size_t>(period_), -1, comb);
-            nextBeat_ = static_cast<double>(now_) - static_cast<double>(ago) + (ago == 0 ? 0 : period_);
-        }
-    } else if (nextBeat_ < 0 && now_ >= lastBeat_ + period_ / 2) {
-        PlaceNextBeat();
-    }
-    // Never two beats within half a period.
-    if (nextBeat_ >= 0 && now_ + 0.5 >= nextBeat_ && (!beatGiven_ || now_ - lastBeat_ > period_ / 2)) {
-        beat = true;
-        beatGiven_ = true;
-        lastBeat_ = now_;
-        nextBeat_ = -1;
-    }
-    ++now_;
-    return beat;
+    return pulse;
 }
 
 }  // namespace player::sound

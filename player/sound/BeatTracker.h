@@ -1,13 +1,17 @@
-// Follows the pulse of a sound, hop by hop, from its onset strength, using
-// only the hops so far. The tempo is the period whose autocorrelation of the
-// onset strength (with a fading memory) scores best under a prior around 120
-// beats a minute. The phase is the hop of the last period whose comb (its
-// onset strength and that of the hops one, two and three periods before it,
-// fading) is strongest: a beat without a hit keeps the strength of the
-// others, an extra hit between beats has no comb behind it. Halfway from one
-// beat to the next the next is placed a period after the best comb near the
-// last beat, or after the best anywhere if that is far stronger (the pulse
-// has moved), so a beat falls on every beat, hit or not.
+// Follows the pulse of a whole sound from its onset strength, as a listener
+// who hears the piece would tap it, future included: the sound is known
+// before it plays.
+//
+// The music is cut where it stops (2 s without a hit); each stretch is
+// tracked on its own, so no beat falls in silence and the pulse is found
+// anew when the music comes back. In each stretch the tempo, every second,
+// is the period whose comb over the onset strength's autocorrelation (6 s
+// around that second; its teeth at one, two, three and four periods, so the
+// beat's and the bar's levels inform each other) scores best under a prior
+// around 120 beats a minute; a Viterbi path through those seconds keeps it
+// steady unless the music clearly moves. The beats are the dynamic
+// programming choice of Ellis (2007): the chain of hops of strong onsets
+// whose gaps keep nearest the tempo, traced back from the stretch's end.
 #pragma once
 
 #include <cstddef>
@@ -15,43 +19,15 @@
 
 namespace player::sound {
 
-class BeatTracker {
-public:
-    explicit BeatTracker(double hopSeconds);
-
-    // Takes the next hop's onset strength; true if a beat falls on this hop.
-    bool Take(float strength);
-    // The tempo held, in beats a minute; 0 before one is found.
-    double BeatsPerMinute() const;
-
-private:
-    // The rings hold the last `history_` hops, hop n at n % history_.
-    float StrengthAgo(size_t hops) const { return strength_[(now_ + history_ - hops) % history_]; }
-    void UpdateAutocorrelation(float strength);
-    double PeriodScore(size_t lag) const;
-    void ChoosePeriod();
-    // The comb of a beat `ago` hops back.
-    double Comb(size_t ago) const;
-    // Of the hops `from` to `to` back, the one whose comb is strongest, each
-    // weighed by its nearness to `around` hops back if `around` is given.
-    size_t StrongestComb(size_t from, size_t to, double around, double& comb) const;
-    // Where the next beat falls, from the strongest comb near the last beat.
-    void PlaceNextBeat();
-
-    double hopSeconds_;
-    size_t shortestPeriod_, longestPeriod_;  // in hops: the fastest and the slowest tempo
-    size_t history_;
-    std::vector<float> strength_;          // a ring of the recent hops
-    std::vector<double> autocorrelation_;  // by lag in hops, fading, up to twice the longest period
-    std::vector<double> scores_;           // by lag: each period's score, made anew every hop
-    std::vector<double> prior_;            // by lag in hops
-    double fade_, silenceFade_;
-    double recentStrength_ = 0;  // a fading sum: near zero after a long silence
-    double period_ = 0;          // in hops; 0: none yet
-    size_t now_ = 0;             // hops taken
-    size_t lastBeat_ = 0;        // the hop of the last beat given
-    bool beatGiven_ = false;     // since the pulse was last found
-    double nextBeat_ = -1;       // the hop the next beat falls on; below 0: not placed yet
+struct Pulse {
+    std::vector<double> beats;  // the beats' moments, in seconds, in order
+    std::vector<float> tempo;   // by hop: the tempo in beats a minute; 0 where no pulse is held
 };
+
+// `strength` the onset strength of every hop, `hopSeconds` apart, hop n
+// describing the moment (n + 1) x hopSeconds - delaySeconds; `hits` the
+// onsets' moments, in order.
+Pulse TrackPulse(const std::vector<float>& strength, const std::vector<double>& hits, double hopSeconds,
+                 double delaySeconds);
 
 }  // namespace player::sound

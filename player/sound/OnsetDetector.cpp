@@ -6,69 +6,135 @@
 namespace player::sound {
 namespace {
 
-constexpr double kMedianSeconds = 0.4;  // the threshold's memory
-constexpr double kGapSeconds = 0.05;    // the least time from one hit to the next
-// The rise above the median, as the mean rise of a bin in natural log units (0.04: about 0.35 dB).
-constexpr float kOffset = 0.04f;
-// The log magnitudes' floor below the loudest bin lately: quieter bins count
-// as silent, so noise far below the music finds no hits.
-constexpr float kFloorBelowPeak = 1e-4f;  // -80 dB
-constexpr float kSilence = 1e-7f;
+// The bands a hit must raise by 2 dB: quarter octaves from 20 Hz to 16 kHz, each at least a bin wide.
+constexpr double kLowestHz = 20, kHighestHz = 16000;
+constexpr double kBandsAnOctave = 4;
+constexpr float kLeastRise = 0.23f;  // 2 dB, in natural log units of a magnitude
+// The bins' logs have a floor 80 dB below the loudest bin lately (of
+// squares), the bands' 40 dB below the hop's loudest band.
+constexpr float kBinFloorBelowPeak = 1e-8f;
+constexpr float kBandFloorBelowLoudest = 1e-4f;
+constexpr float kSilentBin = 1e-14f, kSilentBand = 1e-10f;
 constexpr double kPeakFallSeconds = 10;
+// A hit is louder than this (RMS, -56 dB of full scale): hiss at -60 dB and below has none.
+constexpr float kQuietestHit = 0.0015f;
+// Each bin is set against the loudest of it and its neighbours this long before.
+constexpr double kReferenceSeconds = 0.05;
+constexpr double kMedianSeconds = 0.4;      // the threshold's median, of the flux this long before
+constexpr float kOffset = 0.04f;            // the flux above the median a hit needs: the mean rise of a bin
+constexpr double kGapSeconds = 0.05;        // the least time from one hit to the next
 constexpr double kTrailHalfSeconds = 0.03;  // how fast the last rise's trail fades
+constexpr double kPeakSeconds = 0.03;       // a hit's moment is its flux's peak within this time after it shows
+// The moment a flux peak describes lies half a window before its hop's end.
+constexpr double kDelayWindows = 0.5;
+
+// The parabola through three neighbours' values: where its peak lies, from -0.5 to 0.5 off the middle.
+double PeakOffset(double before, double middle, double after) {
+    double curvature = before - 2 * middle + after;
+    if (curvature >= 0) return 0;
+    return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
+}
 
 }  // namespace
 
-OnsetDetector::OnsetDetector(size_t bins, double hopSeconds)
-    : logs_{std::vector<float>(bins, std::log(kSilence)), std::vector<float>(bins, std::log(kSilence))},
+OnsetDetector::OnsetDetector(size_t bins, double binHz, double hopSeconds, double windowSeconds)
+    : hopSeconds_(hopSeconds),
+      delaySeconds_(kDelayWindows * windowSeconds),
+      peakFall_(static_cast<float>(std::exp(-2 * hopSeconds / kPeakFallSeconds))),
       log_(bins),
-      recent_(std::max<size_t>(1, static_cast<size_t>(kMedianSeconds / hopSeconds + 0.5))),
-      peakFall_(static_cast<float>(std::exp(-2 * hopSeconds / kPeakFallSeconds))),  // of a square
-      trailFall_(static_cast<float>(std::pow(0.5, hopSeconds / kTrailHalfSeconds))),
-      gapHops_(static_cast<size_t>(std::ceil(kGapSeconds / hopSeconds))),
-      sinceHit_(gapHops_) {}
+      reference_(bins, std::log(kSilentBin)),
+      past_(std::max<size_t>(1, static_cast<size_t>(kReferenceSeconds / hopSeconds + 0.5)),
+            std::vector<float>(bins, std::log(kSilentBin))) {
+    const double step = std::pow(2.0, 1 / kBandsAnOctave);
+    const size_t top = std::min(bins, static_cast<size_t>(std::ceil(kHighestHz / binHz)));
+    bandEdges_.push_back(std::max<size_t>(1, static_cast<size_t>(std::ceil(kLowestHz / binHz))));
+    for (double hz = kLowestHz * step; bandEdges_.back() < top; hz *= step)
+        bandEdges_.push_back(std::min(top, std::max(bandEdges_.back() + 1, static_cast<size_t>(std::ceil(hz / binHz)))));
+    bands_.resize(bandEdges_.size() - 1);
+    before_.assign(2, std::vector<float>(bands_.size(), 0.5f * std::log(kSilentBand)));
+}
 
-float OnsetDetector::Median() const {
-    if (recentCount_ == 0) return 0;
-    sorted_.assign(recent_.begin(), recent_.begin() + recentCount_);
-    auto middle = sorted_.begin() + recentCount_ / 2;
-    std::nth_element(sorted_.begin(), middle, sorted_.end());
+void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes, float rms) {
+    rms_.push_back(rms);
+    const size_t bins = squaredMagnitudes.size();
+    float loudestBin = *std::max_element(squaredMagnitudes.begin() + bandEdges_.front(), squaredMagnitudes.end());
+    peak_ = std::max(loudestBin, peak_ * peakFall_);
+    const float binFloor = std::max(kSilentBin, peak_ * kBinFloorBelowPeak);
+    for (size_t k = 0; k < bins; ++k) log_[k] = 0.5f * std::log(std::max(squaredMagnitudes[k], binFloor));
+    // Each bin against the loudest of it and its neighbours in the hops of
+    // the last 50 ms: a hit rises above all of them, while noise, vibrato and
+    // the beating of an ensemble's voices only wobble within them.
+    const size_t first = bandEdges_.front(), last = bandEdges_.back();
+    double sum = 0;
+    for (size_t k = first; k < last; ++k) sum += std::max(0.0f, log_[k] - reference_[k]);
+    flux_.push_back(static_cast<float>(sum / (last - first)));
+    std::vector<float>& spread = past_[flux_.size() % past_.size()];
+    for (size_t k = first; k < last; ++k) spread[k] = std::max({log_[k], log_[k - 1], log_[k + 1 < bins ? k + 1 : k]});
+    std::fill(reference_.begin(), reference_.end(), std::log(kSilentBin));
+    for (const std::vector<float>& hop : past_)
+        for (size_t k = first; k < last; ++k) reference_[k] = std::max(reference_[k], hop[k]);
+
+    // The bands, against the hop two before: a hit makes one of them louder by 2 dB at least.
+    const size_t bands = bands_.size();
+    float loudest = 0;
+    for (size_t b = 0; b < bands; ++b) {
+        float power = 0;
+        for (size_t k = bandEdges_[b]; k < bandEdges_[b + 1]; ++k) power += squaredMagnitudes[k];
+        bands_[b] = power;
+        loudest = std::max(loudest, power);
+    }
+    const float bandFloor = std::max(kSilentBand, loudest * kBandFloorBelowLoudest);
+    for (float& band : bands_) band = 0.5f * std::log(std::max(band, bandFloor));
+    const std::vector<float>& before = before_[rise_.size() % 2];
+    float rise = 0;
+    for (size_t b = 0; b < bands; ++b) rise = std::max(rise, bands_[b] - before[b]);
+    before_[rise_.size() % 2] = bands_;
+    rise_.push_back(rise);
+}
+
+float OnsetDetector::MedianBefore(size_t hop) const {
+    const size_t reach = static_cast<size_t>(kMedianSeconds / hopSeconds_ + 0.5);
+    if (hop == 0) return 0;
+    std::vector<float> before(flux_.begin() + (hop > reach ? hop - reach : 0), flux_.begin() + hop);
+    auto middle = before.begin() + before.size() / 2;
+    std::nth_element(before.begin(), middle, before.end());
     return *middle;
 }
 
-bool OnsetDetector::Take(const std::vector<float>& squaredMagnitudes) {
-    float loudest = *std::max_element(squaredMagnitudes.begin(), squaredMagnitudes.end());
-    peak_ = std::max(loudest, peak_ * peakFall_);
-    float floor = std::max(kSilence * kSilence, peak_ * kFloorBelowPeak * kFloorBelowPeak);
-    const size_t bins = squaredMagnitudes.size();
-    for (size_t k = 0; k < bins; ++k) log_[k] = 0.5f * std::log(std::max(squaredMagnitudes[k], floor));
-    // Each bin against the loudest of it and its neighbours two hops back:
-    // a hit rises over a window's length, noise and vibrato wobble between
-    // neighbouring bins and hops.
-    const std::vector<float>& before = logs_[(next_ + 1) % 2];
-    double rise = 0;
-    for (size_t k = 0; k < bins; ++k) {
-        float reference = std::max({before[k], before[k > 0 ? k - 1 : k], before[k + 1 < bins ? k + 1 : k]});
-        rise += std::max(0.0f, log_[k] - reference);
+std::vector<double> OnsetDetector::Onsets() const {
+    const size_t reach = std::max<size_t>(1, static_cast<size_t>(kPeakSeconds / hopSeconds_ + 0.5));
+    const size_t gap = static_cast<size_t>(std::ceil(kGapSeconds / hopSeconds_));
+    const float trailFall = static_cast<float>(std::pow(0.5, hopSeconds_ / kTrailHalfSeconds));
+    std::vector<double> onsets;
+    size_t sinceHit = gap;
+    float trail = 0;
+    bool armed = true;  // the flux went below the threshold since the last hit
+    for (size_t n = 0; n < flux_.size(); ++n) {
+        const float flux = flux_[n];
+        ++sinceHit;
+        // Above the threshold, and above what is left of the last rise: a hit's own tail does not count as another.
+        bool above = flux > MedianBefore(n) + kOffset && flux >= trail;
+        trail = std::max(flux, trailFall * trail + (1 - trailFall) * flux);
+        bool hit = above && armed && sinceHit >= gap;
+        armed = !above || (armed && !hit);
+        if (!hit) continue;
+        // The hit's moment: the flux's peak in the hops that follow.
+        size_t peak = n;
+        for (size_t m = n + 1; m < std::min(flux_.size(), n + reach + 1) && flux_[m] > flux_[peak]; ++m) peak = m;
+        float rise = *std::max_element(rise_.begin() + n, rise_.begin() + std::max(n + 1, peak + 1));
+        if (rise < kLeastRise || rms_[peak] < kQuietestHit) continue;
+        sinceHit = 0;
+        double at = peak + (peak > 0 && peak + 1 < flux_.size()
+                                ? PeakOffset(flux_[peak - 1], flux_[peak], flux_[peak + 1]) : 0);
+        onsets.push_back(std::max(0.0, (at + 1) * hopSeconds_ - delaySeconds_));
     }
-    logs_[next_ % 2].swap(log_);
-    ++next_;
-    float flux = static_cast<float>(rise / bins);
-    float median = Median();
-    recent_[recentNext_] = flux;
-    recentNext_ = (recentNext_ + 1) % recent_.size();
-    recentCount_ = std::min(recentCount_ + 1, recent_.size());
+    return onsets;
+}
 
-    strength_ = std::max(0.0f, flux - median);
-    ++sinceHit_;
-    // Above the threshold, and above what is left of the last rise: a hit's
-    // own tail does not count as another.
-    bool above = flux > median + kOffset && flux >= trail_;
-    trail_ = std::max(flux, trailFall_ * trail_ + (1 - trailFall_) * flux);
-    bool hit = above && armed_ && sinceHit_ >= gapHops_;
-    if (hit) sinceHit_ = 0;
-    armed_ = !above || (armed_ && !hit);
-    return hit;
+std::vector<float> OnsetDetector::Strength() const {
+    std::vector<float> strength(flux_.size());
+    for (size_t n = 0; n < flux_.size(); ++n) strength[n] = std::max(0.0f, flux_[n] - MedianBefore(n));
+    return strength;
 }
 
 }  // namespace player::sound

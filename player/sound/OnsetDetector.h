@@ -1,8 +1,11 @@
-// Finds hits, hop by hop, from the spectral flux of the log magnitude: how
-// much the spectrum rose since the hop before, summed over the bins where it
-// rose. A hit is a flux above an adaptive threshold, the median of the
-// recent flux plus an offset, with a least gap between two hits. Only the
-// hops so far are used: a hit is found at the hop that first shows it.
+// Finds hits from the spectral flux of the log magnitude: how far each bin
+// rose above the loudest of it and its two neighbours in the last 50 ms,
+// averaged over the bins. A hit is a flux above the median of the last 0.4 s
+// plus an offset and above the fading trail of the last rise, at least 50 ms
+// after the hit before, that raises some quarter-octave band by 2 dB and is
+// louder than -56 dB of full scale. The whole sound is known before it plays,
+// so a hit's moment is taken from its flux's peak in the hops after the one
+// that first shows it, less the delay of the window: the moment it is heard.
 #pragma once
 
 #include <cstddef>
@@ -12,33 +15,35 @@ namespace player::sound {
 
 class OnsetDetector {
 public:
-    // `bins` magnitudes a hop, every `hopSeconds`.
-    OnsetDetector(size_t bins, double hopSeconds);
+    // Hops of a spectrum of `bins` bins `binHz` apart (bin 0 at 0 Hz) every
+    // `hopSeconds`, made with a window of `windowSeconds`.
+    OnsetDetector(size_t bins, double binHz, double hopSeconds, double windowSeconds);
 
-    // Takes one hop's magnitudes, squared (the log of a square is twice the
-    // log, and spares a square root a bin); true if the hop shows a hit.
-    bool Take(const std::vector<float>& squaredMagnitudes);
-    // The last hop's onset strength: its flux above the recent median, for the beat tracker.
-    float Strength() const { return strength_; }
+    // Takes one hop's squared magnitudes, a full-scale sine's peak 1, and its RMS.
+    void Take(const std::vector<float>& squaredMagnitudes, float rms);
+
+    // After the last hop: the moments of the hits, in seconds from the sound's start, in order.
+    std::vector<double> Onsets() const;
+    // Every hop's onset strength, its flux above the median before it, for the
+    // beat tracker; hop n's describes the moment (n + 1) hops less DelaySeconds().
+    std::vector<float> Strength() const;
+    double DelaySeconds() const { return delaySeconds_; }
 
 private:
-    float Median() const;
+    float MedianBefore(size_t hop) const;
 
-    std::vector<float> logs_[2];  // the two hops before's log magnitudes, hop n at n % 2
-    std::vector<float> log_;      // this hop's
-    size_t next_ = 0;
-    std::vector<float> recent_;   // the recent hops' flux, a ring
-    size_t recentNext_ = 0;
-    size_t recentCount_ = 0;
-    mutable std::vector<float> sorted_;
-    float peak_ = 0;  // the largest squared magnitude lately: the floor of the logs follows it
+    double hopSeconds_, delaySeconds_;
+    std::vector<size_t> bandEdges_;  // band b is the bins bandEdges_[b] to below bandEdges_[b + 1]
+    float peak_ = 0;  // the largest squared magnitude lately: the floor of the bins' logs follows it
     float peakFall_;
-    float trail_ = 0;  // the last rise, fading
-    float trailFall_;
-    size_t gapHops_;
-    size_t sinceHit_;
-    bool armed_ = true;  // the flux went below the threshold since the last hit
-    float strength_ = 0;
+    std::vector<float> log_;                 // this hop's bins' log magnitudes
+    std::vector<float> reference_;           // by bin: the loudest of it and its neighbours in the hops before
+    std::vector<std::vector<float>> past_;   // those hops' bins, each the loudest of it and its neighbours
+    std::vector<float> bands_;               // this hop's bands' log magnitudes
+    std::vector<std::vector<float>> before_;  // the two hops before's, hop n at n % 2
+    std::vector<float> flux_;  // by hop
+    std::vector<float> rise_;  // by hop: the largest rise of a band, in natural log units
+    std::vector<float> rms_;   // by hop
 };
 
 }  // namespace player::sound

@@ -12,7 +12,8 @@
 namespace player::sound {
 namespace {
 
-// About 23 ms of sound a window (1024 samples at 44.1 and 48 kHz), a hop a
+// At most about 23 ms of sound a window (1024 samples at 44.1 and 48 kHz, 128
+// at 8 kHz, so that hits fall at the same moments at every rate), a hop a
 // quarter of it.
 constexpr double kWindowSeconds = 0.023;
 constexpr int kHopsAWindow = 4;
@@ -29,9 +30,9 @@ constexpr double kGainFallSeconds = 10;
 constexpr double kBandFloor = 0.1;  // -20 dB
 constexpr double kQuietest = 1e-4;   // -80 dB of full scale: quieter is silence
 
-// The window's length in samples: the power of two nearest kWindowSeconds.
+// The window's length in samples: the longest power of two within kWindowSeconds (and a little).
 size_t WindowLength(int sampleRate) {
-    double exponent = std::round(std::log2(sampleRate * kWindowSeconds));
+    double exponent = std::floor(std::log2(sampleRate * kWindowSeconds * 1.02));
     return size_t{1} << static_cast<int>(exponent);
 }
 
@@ -93,10 +94,12 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
     }
     std::vector<float> windowed(window);
     std::vector<std::complex<float>> spectrum;
-    std::vector<float> squaredMagnitudes(bins - edges[0]);
+    std::vector<float> squaredMagnitudes(bins);
     Level level(hopSeconds_), bass(hopSeconds_), mid(hopSeconds_), treble(hopSeconds_);
-    OnsetDetector onsets(squaredMagnitudes.size(), hopSeconds_);
-    BeatTracker beats(hopSeconds_);
+    const double windowSeconds = static_cast<double>(window) / sound.sampleRate;
+    OnsetDetector onsets(bins, binHz, hopSeconds_, windowSeconds);
+    // A level describes the middle of its window, reached through the attack's smoothing.
+    levelAheadSeconds_ = windowSeconds / 2 + kAttackSeconds;
 
     hops_.resize(frames / hop);
     for (size_t n = 0; n < hops_.size(); ++n) {
@@ -105,9 +108,9 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
         for (size_t i = 0; i < window; ++i) windowed[i] = end + i >= window ? mono[end + i - window] * hann[i] : 0;
         fft.fwd(spectrum, windowed);
         double bandPower[3] = {0, 0, 0};
-        for (size_t k = edges[0]; k < bins; ++k) {
+        for (size_t k = 0; k < bins; ++k) {
             float power = std::norm(spectrum[k]);
-            squaredMagnitudes[k - edges[0]] = power * toSquaredMagnitude;
+            squaredMagnitudes[k] = power * toSquaredMagnitude;
             for (int band = 0; band < 3; ++band)
                 if (k >= edges[band] && k < edges[band + 1]) bandPower[band] += power;
         }
@@ -115,15 +118,18 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
         for (size_t k = edges[3]; k < bins; ++k) wholePower += std::norm(spectrum[k]);
 
         Hop& out = hops_[n];
-        out.level = level.Take(std::sqrt(wholePower * toMeanSquare), 0);
+        const double rms = std::sqrt(wholePower * toMeanSquare);
+        out.level = level.Take(rms, 0);
         double bandFloor = level.Loudest() * kBandFloor;
         out.bass = bass.Take(std::sqrt(bandPower[0] * toMeanSquare), bandFloor);
         out.mid = mid.Take(std::sqrt(bandPower[1] * toMeanSquare), bandFloor);
         out.treble = treble.Take(std::sqrt(bandPower[2] * toMeanSquare), bandFloor);
-        out.onset = onsets.Take(squaredMagnitudes);
-        out.beat = beats.Take(onsets.Strength());
-        out.tempo = static_cast<float>(beats.BeatsPerMinute());
+        onsets.Take(squaredMagnitudes, static_cast<float>(rms));
     }
+    onsets_ = onsets.Onsets();
+    Pulse pulse = TrackPulse(onsets.Strength(), onsets_, hopSeconds_, onsets.DelaySeconds());
+    beats_ = std::move(pulse.beats);
+    for (size_t n = 0; n < hops_.size(); ++n) hops_[n].tempo = pulse.tempo[n];
 }
 
 size_t SoundAnalysis::HopsEndedBy(double seconds) const {
@@ -134,38 +140,29 @@ size_t SoundAnalysis::HopsEndedBy(double seconds) const {
     return hops >= static_cast<double>(hops_.size()) + 1 ? hops_.size() + 1 : static_cast<size_t>(hops);
 }
 
+// Whether a moment lies after `previousSeconds` and at or before `seconds`; one within a nanosecond counts as at it.
+static bool Within(const std::vector<double>& moments, double previousSeconds, double seconds) {
+    auto first = std::upper_bound(moments.begin(), moments.end(), previousSeconds + 1e-9);
+    return first != moments.end() && *first <= seconds + 1e-9;
+}
+
 SoundFeatures SoundAnalysis::Between(double previousSeconds, double seconds) const {
     SoundFeatures features;
-    size_t ended = HopsEndedBy(seconds);
-    if (ended == 0 || ended > hops_.size()) return features;
+    if (seconds < 0 || seconds > seconds_) return features;
+    size_t ended = std::min(HopsEndedBy(seconds + levelAheadSeconds_), hops_.size());
+    if (ended == 0) return features;
     const Hop& last = hops_[ended - 1];
     features.level = last.level;
     features.bass = last.bass;
     features.mid = last.mid;
     features.treble = last.treble;
-    for (size_t n = HopsEndedBy(previousSeconds); n < ended; ++n) {
-        features.onset = features.onset || hops_[n].onset;
-        features.beat = features.beat || hops_[n].beat;
-    }
+    features.onset = Within(onsets_, previousSeconds, seconds);
+    features.beat = Within(beats_, previousSeconds, seconds);
     return features;
 }
 
-std::vector<double> SoundAnalysis::OnsetSeconds() const {
-    std::vector<double> seconds;
-    for (size_t n = 0; n < hops_.size(); ++n)
-        if (hops_[n].onset) seconds.push_back((n + 1) * hopSeconds_);
-    return seconds;
-}
-
-std::vector<double> SoundAnalysis::BeatSeconds() const {
-    std::vector<double> seconds;
-    for (size_t n = 0; n < hops_.size(); ++n)
-        if (hops_[n].beat) seconds.push_back((n + 1) * hopSeconds_);
-    return seconds;
-}
-
 double SoundAnalysis::TempoAt(double seconds) const {
-    size_t ended = std::min(HopsEndedBy(seconds), hops_.size());
+    size_t ended = std::min(HopsEndedBy(seconds + levelAheadSeconds_), hops_.size());
     return ended > 0 ? hops_[ended - 1].tempo : 0;
 }
 

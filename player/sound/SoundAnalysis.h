@@ -1,8 +1,9 @@
-// Analyses a whole sound once, ahead of play, into features every hop (a
-// fixed step of samples, about 6 ms), each computed only from the samples
-// before that hop's end, as a live analysis would be. A tick at time t reads
-// the features of the last hop ending at or before t, so play, render and
-// bake give the same values for the same tick times.
+// Analyses a whole sound once, ahead of play, into levels every hop (a fixed
+// step of samples, about 6 ms) and the moments of its hits and beats. The
+// sound's future is known, so the features of a tick at time t describe the
+// sound at t as heard: the levels of the hop whose window is centred an
+// attack before t, the hits and beats whose moments came since the tick
+// before. Play, render and bake give the same values for the same tick times.
 //
 //   SoundAnalysis analysis(sound);
 //   SoundFeatures now = analysis.Between(previousTickSeconds, tickSeconds);
@@ -22,34 +23,35 @@ public:
     explicit SoundAnalysis(const Sound& sound);
 
     // The features of a tick at `seconds` whose tick before was at
-    // `previousSeconds` (below 0 for the first tick): the levels of the last
-    // hop ending at or before `seconds`, and onset and beat set if one fell in
-    // a hop ending after `previousSeconds` and at or before `seconds`. Past
-    // the sound's end the levels are 0 and nothing fires.
+    // `previousSeconds` (below 0 for the first tick): the levels of the sound
+    // at `seconds`, and onset and beat set if a hit or a beat fell after
+    // `previousSeconds` and at or before `seconds`. Past the sound's end the
+    // levels are 0 and nothing fires.
     SoundFeatures Between(double previousSeconds, double seconds) const;
 
     // The sound's length.
     double Seconds() const { return seconds_; }
     // The length of a hop.
     double HopSeconds() const { return hopSeconds_; }
-    // The ends of the hops that found a hit, and of those where a beat fell.
-    std::vector<double> OnsetSeconds() const;
-    std::vector<double> BeatSeconds() const;
-    // The tempo the beat tracker held at `seconds`, in beats a minute (0 before it found one).
+    // The moments of the hits and of the beats, in order.
+    const std::vector<double>& OnsetSeconds() const { return onsets_; }
+    const std::vector<double>& BeatSeconds() const { return beats_; }
+    // The tempo the beat tracker held at `seconds`, in beats a minute (0 where it holds none).
     double TempoAt(double seconds) const;
 
 private:
     struct Hop {
         float level = 0, bass = 0, mid = 0, treble = 0;
         float tempo = 0;
-        bool onset = false, beat = false;
     };
     // How many hops have ended at `seconds`.
     size_t HopsEndedBy(double seconds) const;
 
     double seconds_ = 0;
     double hopSeconds_ = 0;
+    double levelAheadSeconds_ = 0;  // a hop's levels describe the sound this long before its end
     std::vector<Hop> hops_;  // hop n ends at n + 1 hop lengths
+    std::vector<double> onsets_, beats_;  // the moments of the hits and of the beats, in order
 };
 
 }  // namespace player::sound

@@ -188,13 +188,14 @@ private:
 
 WavRead ReadWav(const std::vector<uint8_t>& bytes, const std::string& name) { return Reader(bytes, name).Read(); }
 
-WavRead LoadWav(const std::string& path) {
+WavRead LoadWav(const std::string& path, const std::string& givenName) {
+    const std::string& name = givenName.empty() ? path : givenName;
     std::error_code ignored;
     // Opening a folder fails as if it were a file without permission.
     if (std::filesystem::is_directory(path, ignored))
-        return WavRead::Failed({path, "cannot open the sound file: it is a folder"});
+        return WavRead::Failed({name, "cannot open the sound file: it is a folder"});
     std::ifstream file(path, std::ios::binary);
-    if (!file) return WavRead::Failed({path, std::string("cannot open the sound file: ") + std::strerror(errno)});
+    if (!file) return WavRead::Failed({name, std::string("cannot open the sound file: ") + std::strerror(errno)});
     file.seekg(0, std::ios::end);
     std::streamoff size = file.tellg();
     file.seekg(0);
@@ -203,11 +204,11 @@ WavRead LoadWav(const std::string& path) {
         if (static_cast<uint64_t>(size) > SIZE_MAX / 2) throw std::bad_alloc();
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
-        return WavRead::Failed({path, "the sound file is too big to read into memory"});
+        return WavRead::Failed({name, "the sound file is too big to read into memory"});
     }
     if (size < 0 || !file.read(reinterpret_cast<char*>(bytes.data()), size))
-        return WavRead::Failed({path, "cannot read the sound file"});
-    return ReadWav(bytes, path);
+        return WavRead::Failed({name, "cannot read the sound file"});
+    return ReadWav(bytes, name);
 }
 
 }  // namespace player::sound

@@ -22,7 +22,8 @@ using WavRead = ReadResult<Sound>;
 // The WAV in `bytes`; `name` only names it in the error and the notes.
 WavRead ReadWav(const std::vector<uint8_t>& bytes, const std::string& name);
 
-// The WAV file at `path`; a file that cannot be read is an error naming it.
-WavRead LoadWav(const std::string& path);
+// The WAV file at `path`, named `name` (else its path) in the errors and the
+// notes; a file that cannot be read is an error naming it.
+WavRead LoadWav(const std::string& path, const std::string& name = {});
 
 }  // namespace player::sound

@@ -60,6 +60,58 @@ TEST(OptionsTest, TheHostSongOptionsAreKept) {
     EXPECT_TRUE(listing.listSong);
 }
 
+// Under a script the player runs in the installed tree: --paths-from takes
+// the relative paths of the options after it from the user's folder, every
+// option that names a file or folder alike; absolute ones, the standard
+// output and the values that are no paths stay as given.
+TEST(OptionsTest, PathsFromTakesTheRelativePathsAfterItFromItsFolder) {
+    player::Options options;
+    std::string error;
+    ASSERT_TRUE(player::ParseOptions(
+                    {"--song", "before.song", "--paths-from", "/home/user/work", "--dll", "my/Glintwheel.dll",
+                     "--song", "take.song", "--machine", "a/b", "--capture", "frames", "--contact-sheet",
+                     "/abs/sheet.png", "--record", "rec.song", "--audio", "sound.wav", "--tick-log", "C:\\ticks.txt",
+                     "--react-file", "../rules.txt", "--bake", "\\baked.song", "--react", "Red=level"},
+                    options, error))
+        << error;
+    EXPECT_EQ(options.dllPath, "/home/user/work/my/Glintwheel.dll");
+    EXPECT_EQ(options.songPath, "/home/user/work/take.song");
+    EXPECT_EQ(options.machineName, "a/b");
+    EXPECT_EQ(options.captureDir, "/home/user/work/frames");
+    EXPECT_EQ(options.contactSheetPath, "/abs/sheet.png");
+    EXPECT_EQ(options.recordPath, "/home/user/work/rec.song");
+    EXPECT_EQ(options.audioPath, "/home/user/work/sound.wav");
+    EXPECT_EQ(options.audioName, options.audioPath);  // messages name the file as the player reads it
+    EXPECT_EQ(options.tickLogPath, "C:\\ticks.txt");
+    EXPECT_EQ(options.reactFiles, std::vector<std::string>{"/home/user/work/../rules.txt"});
+    EXPECT_EQ(options.bakePath, "\\baked.song");
+    player::Options rendering;
+    ASSERT_TRUE(player::ParseOptions({"--tick-log", "ticks.txt", "--paths-from", "C:\\work\\", "--song", "in.song",
+                                      "--render", "-"},
+                                     rendering, error))
+        << error;
+    EXPECT_EQ(rendering.tickLogPath, "ticks.txt");  // before --paths-from
+    EXPECT_EQ(rendering.songPath, "C:\\work\\in.song");
+    EXPECT_EQ(rendering.renderTarget, "-");
+}
+
+// A script names the sound it converted as the user gave it, and points a
+// bad command line to its own --help.
+TEST(OptionsTest, AScriptNamesTheSoundAndItsHelp) {
+    player::Options options;
+    std::string error;
+    ASSERT_TRUE(player::ParseOptions({"--help-command", "play.sh --help", "--audio", "/build/play-x.wav",
+                                      "--audio-name", "take.mp3"},
+                                     options, error))
+        << error;
+    EXPECT_EQ(options.audioName, "take.mp3");
+    EXPECT_EQ(options.helpCommand, "play.sh --help");
+    EXPECT_EQ(player::Options().helpCommand, "glintwheel-host --help");
+    player::Options unnamed;
+    EXPECT_FALSE(player::ParseOptions({"--audio-name", "take.mp3"}, unnamed, error));
+    EXPECT_EQ(error, "--audio-name needs an --audio: it names that file");
+}
+
 TEST(OptionsTest, ARenderKeepsItsTargetLengthAndSize) {
     player::Options options;
     std::string error;

@@ -15,6 +15,8 @@ import sys
 import tempfile
 import unittest
 
+# Imported from the source tree, which nothing run from it writes into: no __pycache__ there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
 from sound_monitor import Recorder, read_tick_log, write_clicks  # noqa: E402
 

@@ -38,9 +38,6 @@ Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song."
 bad_usage() { printf 'render: %s (render.sh --help shows the usage)\n' "$1" >&2; exit 2; }
 fail() { printf 'render: %s\n' "$1" >&2; exit 1; }
 
-# The player runs in the installed tree, where the machine finds its bitmaps,
-# and takes the user's paths in their own form: Wine reads /a/b as Z:\a\b.
-from_here() { if [[ $1 == /* ]]; then printf '%s' "$1"; else printf '%s/%s' "$PWD" "$1"; fi; }
 
 build_dir= dist=
 if [ "${1:-}" = --build ]; then build_dir=${2:?BUILD_DIR}; shift 2; else dist=${1:?DIST_DIR}; shift; fi
@@ -57,7 +54,7 @@ while [ $# -gt 0 ]; do
         --seconds) seconds=$2; player_options+=("$1" "$2") ;;
         --video) [[ $2 =~ ^[0-9]+x[0-9]+$ ]] && video_size=$2; player_options+=("$1" "$2") ;;
         --machine|--react) player_options+=("$1" "$2") ;;
-        --react-file) react_files+=("$2"); player_options+=("$1" "$(from_here "$2")") ;;
+        --react-file) react_files+=("$2"); player_options+=("$1" "$2") ;;
       esac
       shift 2 ;;
     -*) bad_usage "unknown option $1" ;;
@@ -113,8 +110,10 @@ log=$(mktemp)
 interrupted=
 sound_wav=
 # A render killed outright (kill -9) runs no trap: a watcher in a session of its own removes what the
-# script was making, the unfinished video first, once the script is gone. watch_files FILE... starts it
-# (again, with more files: the one before then ends). In the background setsid makes no new process: $! is it.
+# script was making once the script is gone, at once, so that its unfinished video never stands in the way
+# of the next render (the session's record below ends its processes at the next session's start).
+# watch_files FILE... starts it (again, with more files: the one before then ends). In the background
+# setsid makes no new process: $! is it.
 watcher=
 watch_files() {
   local before=$watcher
@@ -158,11 +157,19 @@ if [ -n "$build_dir" ]; then
   source "$repository/scripts/lib/build-tree.sh"
   dist=$(installed_tree "$build_dir")
 fi
+# Should the render be killed, the next session to start removes what it made.
+source "$repository/scripts/lib/session-record.sh"
+session_record_file "$partial" "$log" ${sound_wav:+"$sound_wav"}
 
 length=()
 [ -z "$seconds" ] && [ -n "$audio_seconds" ] && length=(--max-seconds "$audio_seconds")
-player=(wine glintwheel-host.exe --song "$(from_here "$song")" "${player_options[@]}" "${length[@]}")
-[ -n "$audio" ] && player+=(--audio "$(from_here "${sound_wav:-$audio}")")
+# The player runs in the installed tree, where the machine finds its bitmaps,
+# and takes the paths given here from the folder this was started in (Wine
+# reads /a/b as Z:\a\b); a bad option points to render.sh's help, and its
+# messages name the sound as given, not the WAV made of it.
+player=(wine glintwheel-host.exe --help-command "render.sh --help" --paths-from "$PWD" --song "$song"
+        "${player_options[@]}" "${length[@]}")
+[ -n "$audio" ] && player+=(--audio "${sound_wav:-$audio}" --audio-name "$audio")
 # Ctrl+C while building or starting the session: nothing to render.
 [ -n "$interrupted" ] && fail "stopped: nothing written to $out"
 started=$(date +%s.%N)
@@ -170,7 +177,7 @@ started=$(date +%s.%N)
 if [ -z "$have_ffmpeg" ]; then
   frames_dir="${out%.*}-frames"
   rm -f "$partial"
-  (cd "$dist" && "${player[@]}" --render "$(from_here "$frames_dir")" ${overwrite:+--overwrite}) || exit $?
+  (cd "$dist" && "${player[@]}" --render "$frames_dir" ${overwrite:+--overwrite}) || exit $?
   [ -n "$audio" ] && sound_input="-i $audio ${sound_codec[*]} -shortest " || sound_input=
   fail "ffmpeg is not installed: the frames are PNG files in $frames_dir. Install it (bash scripts/setup.sh, or
 apt-get install ffmpeg) and make the video with:
@@ -192,7 +199,8 @@ elif [ -n "$audio" ]; then
 fi
 # Without B-frames x264 takes 40% less time for a video 15% larger.
 encoder+=(-c:v libx264 -preset "$preset" -x264-params bframes=0 -crf 20 -pix_fmt yuv420p "${container[@]}" "$partial")
-(cd "$dist" && "${player[@]}" --render - --render-pixels yuv420p) | "${encoder[@]}" 2>"$log"
+(cd "$dist" && "${player[@]}" --render - --render-pixels yuv420p) |
+  { session_record_process "$BASHPID"; exec "${encoder[@]}"; } 2>"$log"
 statuses=("${PIPESTATUS[@]}")
 [ -n "$interrupted" ] && fail "stopped: nothing written to $out"
 # A bad command line or a broken song is the player's to report, whatever the encoder made of no frames.

@@ -13,6 +13,14 @@
 # made once), under BUILD_DIR/wine-sessions/PID/, PID the process that started
 # it: the files are hard links, the registry files copies of their own, so the
 # copy takes milliseconds and what a session changes goes away with it.
+#
+# A session ends with what it made gone, in /tmp too (its wineserver's
+# folder, its sound client's runtime folder); a session whose script was
+# killed is ended by the next one to start (scripts/lib/session-record.sh).
+# Under the X server of its own no window manager runs, and the windows are
+# left unmanaged; on the user's display they are managed as any program's.
+
+source "$(dirname "${BASH_SOURCE[0]}")/session-record.sh"
 
 # Prints "wine-session: WHAT" on stderr and fails.
 wine_session_failed() {
@@ -48,23 +56,24 @@ start_wine_session() {
   exec {lock}>"$sessions/.lock"
   flock "$lock"
   local made=0
+  session_dir=$sessions/$BASHPID
   # The lock is not handed to the programs started meanwhile: they would hold it as long as they run.
   {
     end_stale_sessions "$sessions" &&
       prepare_wine_prefix "$build_path/wineprefix" &&
-      copy_wine_prefix "$build_path/wineprefix" "$sessions/$BASHPID"
+      copy_wine_prefix "$build_path/wineprefix" "$session_dir" &&
+      start_session_wineserver
   } {lock}>&- && made=1
   exec {lock}>&-
   [ $made = 1 ] || return 1
-
-  export WINEPREFIX="$sessions/$BASHPID/prefix"
-  session_dir=$sessions/$BASHPID
-  wineserver -p || wine_session_failed "the wineserver of $WINEPREFIX did not start" || return 1
   # The session's services and desktop start now, writing nowhere: started by
   # the first program, they would hold its standard output and error (a
   # test's pipes) until the session ends.
   wineboot </dev/null >/dev/null 2>&1 || wine_session_failed "Wine's services did not start in $WINEPREFIX" ||
     return 1
+  # Recorded too: should the wineserver be gone, they would outlive it.
+  local service
+  for service in $(prefix_processes); do session_record_process "$service"; done
 }
 
 # A PulseAudio server of the session's own with a null sink as the default
@@ -89,6 +98,7 @@ start_sound_server() {
     --load="module-null-sink sink_name=glintwheel rate=44100" \
     --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse/runtime/native" >"$pulse/server.log" 2>&1 &
   session_pulse_pid=$!
+  session_record_process "$session_pulse_pid"
   local waited=0
   until pactl info >/dev/null 2>&1; do
     sleep 0.1
@@ -135,25 +145,37 @@ start_session_display() {
 }
 
 # Ends what the sessions of scripts that are gone left behind (a script killed
-# before it could stop its session).
+# before it could stop its session): every Wine process of its prefix, what
+# its record names, its folder. A session is its script's while a process of
+# the folder's id runs that started when the record says (any process of that
+# id, for a session of scripts that kept no record).
 end_stale_sessions() {
-  local session
+  local session pid started
   for session in "$1"/*/; do
     [ -d "$session" ] || continue
-    session=${session%/}
-    kill -0 "${session##*/}" 2>/dev/null && continue
+    session=${session%/} pid=${session##*/}
+    started=$(sed -n 's/^started //p' "$session/record" 2>/dev/null)
+    if [ -n "$started" ]; then
+      [ "$(process_started "$pid")" = "$started" ] && continue
+    else
+      kill -0 "$pid" 2>/dev/null && continue
+    fi
     WINEPREFIX=$session/prefix wineserver -k 2>/dev/null
+    end_recorded_session "$session"
     rm -rf "$session" || wine_session_failed "cannot remove the ended session $session" || return 1
   done
 }
 
-# Makes the prefix the sessions copy, once, with the settings every session
-# needs: no window manager under Xvfb, so unmanaged windows close at once
-# instead of waiting for one; a crashing program exits instead of showing a
-# dialog. Its own wineserver is ended before any session copies it.
+# The settings every session needs, in the prefix the sessions copy: a
+# crashing program exits instead of showing a dialog. A prefix made with
+# other settings gets these.
+wine_prefix_settings="no crash dialog; windows managed on the user's display"
+
+# Makes the prefix the sessions copy, once, with the settings. Its own
+# wineserver is ended, and its folder removed, before any session copies it.
 prepare_wine_prefix() {
   local prefix=$1 log
-  [ -f "$prefix/.glintwheel-session" ] && return 0
+  [ "$(cat "$prefix/.glintwheel-session" 2>/dev/null)" = "$wine_prefix_settings" ] && return 0
   log=$(mktemp)
   (
     export WINEPREFIX=$prefix
@@ -162,12 +184,15 @@ prepare_wine_prefix() {
       mkdir -p "$prefix" && wineboot -i >"$log" 2>&1 ||
         wine_session_failed "wineboot could not create the Wine prefix $prefix: $(tail -n 3 "$log")" || exit 1
     fi
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >"$log" 2>&1 &&
-      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >"$log" 2>&1 ||
+    # Earlier prefixes left every session's windows unmanaged.
+    wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >"$log" 2>&1 ||
       wine_session_failed "cannot set the Wine prefix's registry settings in $prefix: $(tail -n 3 "$log")" || exit 1
+    server=$(listening_wineserver)
     wineserver -k 2>/dev/null
     wineserver -w
-    touch "$prefix/.glintwheel-session"
+    [ -z "$server" ] || remove_server_folder "${server#* }"
+    echo "$wine_prefix_settings" >"$prefix/.glintwheel-session"
   )
   local status=$?
   rm -f "$log"
@@ -175,9 +200,10 @@ prepare_wine_prefix() {
 }
 
 # The prefix's files linked into the session's folder; the files Wine
-# rewrites in place (the registry, the update stamp) copied.
+# rewrites in place (the registry, the update stamp) copied. The folder's
+# record begins with its script's start and the X server of its own.
 copy_wine_prefix() {
-  local prefix=$1 session=$2 file
+  local prefix=$1 session=$2 file owner=$BASHPID
   rm -rf "$session"
   mkdir -p "$session" && cp -a --link "$prefix" "$session/prefix" ||
     wine_session_failed "cannot copy the Wine prefix $prefix into $session" || return 1
@@ -186,19 +212,81 @@ copy_wine_prefix() {
     cp -a --remove-destination "$file" "$session/prefix/" ||
       wine_session_failed "cannot copy $file into $session" || return 1
   done
+  export GLINTWHEEL_SESSION_DIR=$session
+  session_record started "$(process_started "$owner")"
+  if [ -n "$session_xvfb_pid" ]; then
+    session_record_process "$session_xvfb_pid"
+    # No window manager there: unmanaged windows close at once instead of
+    # waiting for one, two seconds each.
+    printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$session/prefix/user.reg"
+  fi
+}
+
+# The session's wineserver, persistent, and the folder of its socket (Wine
+# makes it in /tmp or /run/user/UID and leaves it behind), both recorded.
+# The session's sound clients keep their runtime folder in the session's
+# folder rather than in a /tmp/pulse-* of their own, unless the desktop gives
+# them one (XDG_RUNTIME_DIR).
+start_session_wineserver() {
+  export WINEPREFIX="$session_dir/prefix"
+  [ -n "${XDG_RUNTIME_DIR:-}${PULSE_RUNTIME_PATH:-}" ] || export PULSE_RUNTIME_PATH=$session_dir/pulse/runtime
+  local server
+  wineserver -p && server=$(listening_wineserver) ||
+    wine_session_failed "the wineserver of $WINEPREFIX did not start" || return 1
+  session_record_process "${server%% *}"
+  session_record server-folder "${server#* }"
+}
+
+# The ids of the processes that run in WINEPREFIX: Wine's programs, its
+# services and its wineserver (grep reads each process's environment itself:
+# one that ends meanwhile is no error).
+prefix_processes() {
+  # Listed here, before grep and its shell start: they run in WINEPREFIX too.
+  local environ processes=(/proc/[0-9]*/environ)
+  for environ in $(grep -lsxzF "WINEPREFIX=$WINEPREFIX" "${processes[@]}"); do
+    environ=${environ#/proc/}
+    echo "${environ%/environ}"
+  done
+}
+
+# "PID FOLDER": the id of the wineserver of WINEPREFIX and the folder of its
+# socket, once it listens there (it changes into that folder, a moment after
+# wineserver -p has returned); fails if there is none within five seconds.
+listening_wineserver() {
+  local pid name folder waited
+  for waited in $(seq 250); do
+    for pid in $(prefix_processes); do
+      read -r name 2>/dev/null <"/proc/$pid/comm" && [[ $name == wineserver* ]] &&
+        folder=$(readlink "/proc/$pid/cwd") && [[ ${folder##*/} == server-* ]] || continue
+      echo "$pid $folder"
+      return 0
+    done
+    sleep 0.02
+  done
+  return 1
 }
 
 # Ends the session's wineserver, which ends every Wine process of the
 # session's prefix (services, explorer, devices and the programs), waits
-# until it is gone, removes the session's prefix, then ends the X display.
-# The sound server ends first. Safe to call twice.
+# until it is gone, then what the session's record names (its X server, its
+# wineserver's folder, files its script made), and removes the session's
+# folder. The sound server ends first. Safe to call twice.
 stop_wine_session() {
   stop_sound_server
   if [ -n "${session_dir:-}" ]; then
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
+    WINEPREFIX=$session_dir/prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$session_dir/prefix wineserver -w 2>/dev/null || true
+    # Under the sessions' lock: a session starting meanwhile may need the
+    # folder that holds the wineservers' folders, which this may remove.
+    local lock
+    if exec {lock}>"${session_dir%/*}/.lock"; then
+      flock "$lock"
+      end_recorded_session "$session_dir" {lock}>&-
+      exec {lock}>&-
+    fi
     rm -rf "$session_dir"
     session_dir=
+    unset GLINTWHEEL_SESSION_DIR
   fi
   if [ -n "${session_xvfb_pid:-}" ]; then
     kill "$session_xvfb_pid" 2>/dev/null || true
@@ -213,12 +301,9 @@ wine_session_leftovers() {
   local tries pid found
   for tries in $(seq 50); do
     found=
-    for pid in $(ls /proc | grep -xE '[0-9]+'); do
+    for pid in $(prefix_processes); do
       [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
-      # grep opens the file itself: a process that ends meanwhile is no error.
-      if grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then
-        found+="$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)"$'\n'
-      fi
+      found+="$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)"$'\n'
     done
     [ -z "$found" ] && return 0
     sleep 0.1

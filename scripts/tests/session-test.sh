@@ -2,16 +2,16 @@
 # Wine sessions side by side: a long player run in one session while a render
 # runs in a second one of the same build folder; both work, the second one's
 # end leaves the first one's player drawing, and neither leaves a Wine
-# process behind. And a session step that fails says which.
+# process behind. A session leaves nothing in the temporary folders; a render
+# killed with SIGKILL leaves nothing once the next session has started. And a
+# session step that fails says which.
 # Usage: session-test.sh BUILD_DIR   (run by CTest inside the test run's own session)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "$build/session-test-XXXXXX")
+source "$(dirname "$0")/script-test.sh" "$build"
 # The first session ends once the second has, or once the test has.
 trap 'touch "$work/second-ended"; wait; rm -rf "$work"' EXIT
-failed=0
-fail() { echo "session-test: $*" >&2; failed=1; }
 
 # Waits until FILE has a line matching PATTERN, or PID has ended.
 wait_for_line() {
@@ -65,10 +65,103 @@ wait "$first" || true
 result=$(cat "$work/first.result" 2>/dev/null || echo "no result: $(cat "$work/first.log")")
 [ "$result" = drawing ] || fail "the first session: $result"
 
+source "$repo/scripts/lib/session-record.sh"  # process_started
+
+# A session as play.sh's, on the display it finds, the player playing a
+# sound, without a desktop's runtime folder (XDG_RUNTIME_DIR): once it has
+# ended, nothing it made is left in the temporary folder (TMPDIR, which Wine
+# and the sound client take for /tmp), nor its wineserver's folder, named
+# after the prefix's device and inode, wherever Wine keeps it.
+ffmpeg -v error -f lavfi -i sine=d=0.5 "$work/tone.wav"
+mkdir "$work/tmp"
+(
+  unset XDG_RUNTIME_DIR PULSE_RUNTIME_PATH PULSE_SERVER
+  export TMPDIR=$work/tmp
+  source "$repo/scripts/lib/wine-session.sh"
+  trap stop_wine_session EXIT
+  start_wine_session "$build"
+  printf 'server-%x-%x\n' "0x$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")" >"$work/server-name"
+  cd "$build/testdist"
+  wine glintwheel-host.exe --song demo.song --command display --frames 10 --audio "$work/tone.wav"
+) >"$work/sound.log" 2>&1 || fail "the session playing a sound failed: $(cat "$work/sound.log")"
+left=$(ls -A "$work/tmp"; find /tmp "/tmp/.wine-$(id -u)" "/run/user/$(id -u)/wine" -maxdepth 2 \
+       -name "$(cat "$work/server-name")" 2>/dev/null || true)
+[ -z "$left" ] || fail "the session playing a sound left behind: $left"
+
+# "PID START" of each process that descends from PID or runs in the prefix of its session.
+session_processes() {
+  local pid=$1 stat fields process parent found=" $1 " grew=1
+  declare -A parents=()
+  for stat in /proc/[0-9]*/stat; do
+    read -r process 2>/dev/null <"$stat" || continue
+    read -r -a fields <<<"${process##*) }"
+    parents[${stat//[^0-9]/}]=${fields[1]}
+  done
+  while [ -n "$grew" ]; do
+    grew=
+    for process in "${!parents[@]}"; do
+      parent=${parents[$process]}
+      [[ $found == *" $parent "* && $found != *" $process "* ]] && found+="$process " grew=1
+    done
+  done
+  for stat in $(grep -lsxzF "WINEPREFIX=$build/wine-sessions/$pid/prefix" /proc/[0-9]*/environ); do
+    found+="${stat//[^0-9]/} "
+  done
+  for process in $found; do
+    echo "$process $(process_started "$process")"
+  done | sort -u
+}
+
+# Of lines "PID START ...", those of processes still running, with their command lines.
+still_running() {
+  local pid started rest
+  while read -r pid started rest; do
+    [ -n "$pid" ] && [ "$(process_started "$pid")" = "$started" ] &&
+      echo "$pid $started $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
+  done <<<"$1"
+  return 0
+}
+
+# A render killed with SIGKILL while it draws, with a sound: the next session
+# to start ends its processes (its X server, wineserver, Wine's services,
+# the player, the encoder); its growing video and its sound's WAV are gone by
+# then (its own watcher removes them as soon as it is gone).
+(cd "$work" && exec bash "$repo/scripts/lib/render-song.sh" --build "$build" swarm.song killed.mp4 --seconds 600 \
+   --audio tone.wav) >"$work/killed.log" 2>&1 &
+render=$!
+if wait_for_line "$work/killed.log" '^frame ' "$render"; then
+  running=$(session_processes "$render")
+  sounds=$(ls "$build"/render-sound-*.wav)
+  for tries in $(seq 50); do
+    [ -s "$work/killed.mp4.partial" ] && break
+    sleep 0.2
+  done
+  [ -s "$work/killed.mp4.partial" ] || fail "the killed render had no video growing"
+  kill -KILL "$render"
+  { wait "$render"; } 2>/dev/null || true  # no word of its death
+  (
+    source "$repo/scripts/lib/wine-session.sh"
+    trap stop_wine_session EXIT
+    start_wine_session "$build" --own-display
+  ) || fail "the session after the killed render did not start"
+  for tries in $(seq 50); do
+    running=$(still_running "$running")
+    [ -z "$running" ] && break
+    sleep 0.2
+  done
+  [ -z "$running" ] || fail "the killed render's processes outlived the next session's start: $running"
+  left=$(ls -d "$work/killed.mp4.partial" $sounds "$build/wine-sessions/$render" 2>/dev/null || true)
+  [ -z "$left" ] || fail "the killed render's files outlived the next session's start: $left"
+else
+  fail "the render to be killed did not draw: $(cat "$work/killed.log")"
+fi
+
 # A failing step names itself. Stand-ins for the programs fail as told.
 stubs=$work/stubs
 mkdir -p "$stubs" "$work/no-prefix" "$work/prefix-made/wineprefix"
-touch "$work/prefix-made/wineprefix/system.reg" "$work/prefix-made/wineprefix/.glintwheel-session"
+touch "$work/prefix-made/wineprefix/system.reg"
+(source "$repo/scripts/lib/wine-session.sh"; echo "$wine_prefix_settings") \
+  >"$work/prefix-made/wineprefix/.glintwheel-session"
 for program in Xvfb wineboot wineserver; do
   printf '#!/bin/sh\nexit 1\n' >"$stubs/$program"
   chmod +x "$stubs/$program"
@@ -93,5 +186,4 @@ $work/no-prefix|:99|wineboot|wineboot could not create the Wine prefix $work/no-
 $work/prefix-made|:99|wineserver|the wineserver of $work/prefix-made/wine-sessions/
 CASES
 
-[ "$failed" -eq 0 ] && echo "session-test: passed"
-exit "$failed"
+finish
