@@ -34,6 +34,10 @@ bool IdentityOf(const std::string& path, Identity& identity) {
 
 std::string ExistsAndIsKept(const std::string& path) { return path + " exists and is kept: --overwrite replaces it"; }
 
+std::string CannotWrite(const std::string& path, DWORD code) {
+    return "cannot write " + path + ": " + Win32ErrorText(code);
+}
+
 }  // namespace
 
 void Inputs::Add(const std::string& option, const std::string& path) { inputs_.push_back({option, path}); }
@@ -86,14 +90,14 @@ bool OutputFile::Open(const std::string& path, const WriteRules& rules, std::str
             error = unfinished_ + " is left unfinished (by another run writing it, or by one that never ended) and "
                                   "is kept: move it away to write " + path;
         else
-            error = "cannot write " + path + ": " + Win32ErrorText(code);
+            error = CannotWrite(path, code);
         return false;
     }
     handle_ = file;
     // The system deletes a file so marked when its last handle closes, also
     // when the program is killed: nothing unfinished outlives it.
     if (rules.unfinished == Unfinished::Removed && !MarkForDeletion(true))
-        return Failed("cannot write " + path + ": " + Win32ErrorText(GetLastError()), error);
+        return Failed(CannotWrite(path, GetLastError()), error);
     return true;
 }
 
@@ -112,7 +116,7 @@ bool OutputFile::Write(const void* bytes, size_t size, std::string& error) {
             LARGE_INTEGER end;
             end.QuadPart = static_cast<LONGLONG>(written_);
             if (SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN)) SetEndOfFile(handle_);
-            return Failed("cannot write " + path_ + ": " + Win32ErrorText(code), error);
+            return Failed(CannotWrite(path_, code), error);
         }
         at += done;
         left -= done;
@@ -126,12 +130,11 @@ bool OutputFile::Commit(std::string& error) {
         error = path_ + " is not open for writing";
         return false;
     }
-    if (!FlushFileBuffers(handle_))
-        return Failed("cannot write " + path_ + ": " + Win32ErrorText(GetLastError()), error);
+    if (!FlushFileBuffers(handle_)) return Failed(CannotWrite(path_, GetLastError()), error);
     // Unmarked just before the rename, which would carry the mark to the
     // target's name; a kill between the two calls leaves the unfinished file.
     if (rules_.unfinished == Unfinished::Removed && !MarkForDeletion(false))
-        return Failed("cannot write " + path_ + ": " + Win32ErrorText(GetLastError()), error);
+        return Failed(CannotWrite(path_, GetLastError()), error);
     // Without Replace an existing file is refused here too: one that appeared since Open.
     DWORD flags = MOVEFILE_WRITE_THROUGH | (rules_.existing == Existing::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExA(unfinished_.c_str(), path_.c_str(), flags)) {

@@ -43,9 +43,11 @@ RENDER_SONG, DIST, WORK = sys.argv[1:4]
 del sys.argv[1:4]
 
 OLD = b"an old file, which comes through whole\n" * 8
-KILL_AT_KB = 4  # every output is larger: the player is killed writing it
+KILL_AT_KB = 1  # every output is larger, a blank frame too: the player is killed writing it
 DISK_KB = 200
-FREE_ON_FULL_DISK = 8192  # what the full disk has left: part of each output fits
+# A full disk's room for a recording's first rows: it fills up while the take runs. The other outputs find
+# it full, whatever their size (a frame the screen showed little of makes a small picture).
+ROOM_FOR_A_TAKE = 8192
 PARTIAL = ".partial"
 
 # 300 rows of changing values at 266 ticks a second.
@@ -104,16 +106,17 @@ class SmallDisk:
                           "mounted read-only" % DISK_KB
         else:
             self.unmount()
-            self.method = "mounting refused: a file size limit of %d KB stands in for the full disk; the folder " \
-                          "that takes no files is read-only by its mode" % (FREE_ON_FULL_DISK // 1024)
+            self.method = "mounting refused: a file size limit stands in for the full disk; the folder that takes " \
+                          "no files is read-only by its mode"
 
-    def fill(self, old_file):
-        """The disk holding `old_file`, then full to all but FREE_ON_FULL_DISK
-        bytes; without a disk, the limit that stands in for it."""
+    def fill(self, old_file, room):
+        """The disk holding `old_file`, then full to all but `room` bytes;
+        without a disk, the limit that stands in for it (at least a kilobyte,
+        for the messages on stderr, a file too)."""
         clear(self.full)
         place_old(old_file)
         if not self.mounted:
-            return "trap '' XFSZ; ulimit -f %d;" % (FREE_ON_FULL_DISK // 1024)
+            return "trap '' XFSZ; ulimit -f %d;" % max(1, room // 1024)
         filler = os.path.join(self.full, "filler")
         fill = os.open(filler, os.O_WRONLY | os.O_CREAT)
         try:
@@ -122,7 +125,7 @@ class SmallDisk:
         except OSError:
             pass
         os.close(fill)
-        os.truncate(filler, max(0, os.path.getsize(filler) - FREE_ON_FULL_DISK))
+        os.truncate(filler, max(0, os.path.getsize(filler) - room))
         return ""
 
     def make_read_only(self, old_file):
@@ -295,11 +298,9 @@ class OutputFiles(unittest.TestCase):
             if os.path.exists(name) and read(name) != OLD:
                 writer.whole(name)
 
-    def check_kept(self, writer, target, inputs=()):
-        """The old file and the inputs byte for byte, no unfinished file, nothing cut under a final name."""
+    def check_kept(self, writer, target):
+        """The old file byte for byte, no unfinished file, nothing cut under a final name."""
         self.assertEqual(read(writer.old_file(target)), OLD)
-        for name, data in inputs:
-            self.assertEqual(read(name), data, name)
         self.check_whole_outputs(writer, target)
         if not writer.keeps_take:
             self.assertEqual(unfinished_files(os.path.dirname(target), target), [])
@@ -367,7 +368,7 @@ class OutputFiles(unittest.TestCase):
 
     def disk_full(self, writer):
         target = os.path.join(disk.full, writer.target)
-        limits = disk.fill(writer.old_file(target))
+        limits = disk.fill(writer.old_file(target), ROOM_FOR_A_TAKE if writer.keeps_take else 0)
         code, said = run(writer.command(target), limits=limits)
         # The system's text for a full disk: Windows' and Wine's.
         reason = r"(There is not enough space on the disk|Disk full)\. \(error 112\)" if disk.mounted \

@@ -113,18 +113,18 @@ sound_wav=
 # script was making once the script is gone, at once, so that its unfinished video never stands in the way
 # of the next render (the session's record below ends its processes at the next session's start).
 # watch_files FILE... starts it (again, with more files: the one before then ends). In the background
-# setsid makes no new process: $! is it.
+# setsid makes no new process: $! is it, and the group of its own that it leads.
 watcher=
 watch_files() {
   local before=$watcher
-  setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 0.2; done; shift; rm -f -- "$@"' watcher $$ "$@" \
+  setsid bash -c 'tail --pid="$1" -s 0.2 -f /dev/null; shift; rm -f -- "$@"' watcher $$ "$@" \
     </dev/null >/dev/null 2>&1 &
   watcher=$!
-  [ -z "$before" ] || kill "$before" 2>/dev/null
+  [ -z "$before" ] || kill -- -"$before" 2>/dev/null
 }
 watch_files "$partial" "$log"
 trap 'interrupted=1' INT TERM
-trap 'kill "$watcher" 2>/dev/null; rm -f "$partial" "$log" "$sound_wav"' EXIT
+trap 'kill -- -"$watcher" 2>/dev/null; rm -f "$partial" "$log" "$sound_wav"' EXIT
 
 # The sound, checked before anything is built or drawn. Any form ffmpeg reads
 # becomes a WAV in the build folder for the player, removed at the end; the
@@ -151,7 +151,7 @@ if [ -n "$build_dir" ]; then
   building=
   if [ -f "$build_dir/CMakeCache.txt" ]; then build & building=$!; else build || fail "the build failed"; fi
   source "$repository/scripts/lib/wine-session.sh"
-  trap 'stop_wine_session; kill "$watcher" 2>/dev/null; rm -f "$partial" "$log" "$sound_wav"' EXIT
+  trap 'stop_wine_session; kill -- -"$watcher" 2>/dev/null; rm -f "$partial" "$log" "$sound_wav"' EXIT
   start_wine_session "$build_dir" --own-display || exit 1
   [ -z "$building" ] || wait "$building" || fail "the build failed"
   source "$repository/scripts/lib/build-tree.sh"
