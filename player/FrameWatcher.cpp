@@ -44,7 +44,7 @@ bool FrameWatcher::AfterFrame(HWND display, double milliseconds) {
     if (!settings_.captureDir.empty() && frames_ % settings_.captureEvery == 0) {
         Image image;
         if (!CaptureClientArea(display, image, error_) ||
-            !WritePng(settings_.captureDir + "/" + CaptureFileName(frames_), image, error_))
+            !WritePng(settings_.captureDir + "/" + CaptureFileName(frames_), image, settings_.writeRules, error_))
             return false;
         ++framesWritten_;
     }
@@ -65,7 +65,8 @@ bool FrameWatcher::PickForSheet(HWND display) {
     }
     if (sheetFramesTaken_ < sheetFrames_.size()) return true;
     sheetWritten_ = WritePng(settings_.contactSheetPath,
-                             ComposeContactSheet(sheetFrames_, kSheetColumns, kSheetCellWidth), error_);
+                             ComposeContactSheet(sheetFrames_, kSheetColumns, kSheetCellWidth),
+                             settings_.writeRules, error_);
     return false;
 }
 

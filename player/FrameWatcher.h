@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "player/capture/ContactSheet.h"
+#include "player/files/OutputFile.h"
 #include "player/song/Song.h"
 #include "player/stats/ProgressLine.h"
 #include "player/stats/Stopwatch.h"
@@ -40,6 +41,7 @@ struct FrameWatchSettings {
     uint64_t captureEvery = 1;
     std::string contactSheetPath;
     std::vector<SheetPick> sheetPicks;
+    files::WriteRules writeRules;  // how the frames and the sheet are written
     bool showProgress = false;  // on stderr
 };
 

@@ -14,6 +14,7 @@
 #include "player/panel/PanelKeys.h"
 #include "player/report/Report.h"
 #include "player/run/FromOptions.h"
+#include "player/run/Outputs.h"
 #include "player/run/Runs.h"
 
 namespace {
@@ -58,6 +59,8 @@ ExitCode Run(const std::vector<std::string>& arguments) {
     if (!player::ResolveSettings(options.settings, description, firstValues, error) ||
         !player::ResolveStartCommands(library, options, error))
         return BadCommandLine(error, options);
+    // An output that would be refused refuses the run before anything is read or written.
+    if (!player::CheckOutputs(options, error)) return player::Fail(error);
     if (options.listSong) return player::RunList(options, description);
     // A broken song is refused before anything plays.
     std::optional<player::Song> song = player::Song();

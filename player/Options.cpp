@@ -187,7 +187,9 @@ const OptionSpec kOptions[] = {
          options.recordPath = value;
          return true;
      }, kPath},
-    {"--overwrite", nullptr, "let --record replace an existing file (once the take has ended)",
+    {"--overwrite", nullptr,
+     "let the outputs (--record, --convert, --bake, --tick-log, --contact-sheet,\n"
+     "--capture, --render) replace existing files, each once the new one is whole",
      [](const std::string&, const std::string&, Options& options, std::string&) {
          options.overwrite = true;
          return true;
@@ -388,8 +390,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         return false;
     }
     if (options.audioName.empty()) options.audioName = options.audioPath;
-    if (options.overwrite && options.recordPath.empty()) {
-        error = "--overwrite needs a --record: it lets the recording replace its file";
+    bool writes = !options.recordPath.empty() || !options.convertPath.empty() || !options.bakePath.empty() ||
+                  !options.tickLogPath.empty() || !options.contactSheetPath.empty() || !options.captureDir.empty() ||
+                  (!options.renderTarget.empty() && options.renderTarget != "-");
+    if (options.overwrite && !writes) {
+        error = "--overwrite needs an output to replace: --record, --convert, --bake, --tick-log, --contact-sheet, "
+                "--capture or --render DIR";
         return false;
     }
     if (options.listSong && !options.convertPath.empty()) {
@@ -443,12 +449,13 @@ std::string UsageText() {
         "                       [--command display|about]... [--exit-with-display] [--tick-ms N]\n"
         "                       [--song FILE [--machine NAME] [--list] [--convert OUT.song] [--scene-seconds N]]\n"
         "                       [--frames N] [--capture DIR [--capture-every K]]\n"
-        "                       [--contact-sheet FILE] [--stats] [--record FILE [--overwrite]] [--help]\n"
-        "                       [--tick-log FILE]\n"
+        "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
+        "                       [--tick-log FILE] [--overwrite]\n"
         "                       [--audio WAV [--audio-name NAME] [--react RULE]... [--react-file FILE]...\n"
         "                        [--bake OUT.song]] [--paths-from DIR] [--help-command TEXT]\n"
         "       glintwheel-host --song FILE --render DIR|- [--render-pixels FORMAT] [--seconds N] [--max-seconds N]\n"
         "                       [--video WxH] [--stats] [--audio WAV [--react RULE]... [--react-file FILE]...]\n"
+        "                       [--record FILE] [--overwrite]\n"
         "\n";
     // Each option's name and placeholder, then its help lines from column 24.
     const std::string indent(24, ' ');

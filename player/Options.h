@@ -53,7 +53,7 @@ struct Options {
     std::string contactSheetPath;  // empty: no contact sheet
     bool showStats = false;
     std::string recordPath;  // empty: nothing recorded from the start
-    bool overwrite = false;  // the recording may replace an existing file
+    bool overwrite = false;  // the outputs may replace existing files
     // A WAV file played on the sound device, whose play position times the
     // ticks, and that the --react rules follow; empty: none. Messages name it
     // audioName: --audio-name's, else the path.

@@ -4,7 +4,7 @@
 # what is missing and builds first; the player draws in a headless X server
 # of its own.
 # Usage: scripts/render.sh SONG OUT [--audio SOUND [--react RULE]... [--react-file FILE]...] [--video WxH]
-#                          [--seconds N] [--machine NAME]
+#                          [--seconds N] [--machine NAME] [--overwrite]
 #   (scripts/render.sh --help describes each; the render is scripts/lib/render-song.sh)
 # Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song.
 # GLINTWHEEL_BUILD_DIR names the build folder (default: the repository's build/).

@@ -32,8 +32,9 @@ start_wine_session "$build_dir" --own-display
 # The sound tests play into a null sink of their own and record it; without
 # one they say why and are skipped.
 start_sound_server || true
-echo "test: the suite takes about three minutes; soak_tests plays the machine at random for a minute" \
-     "(progress in $build_dir/soak/soak_tests.log); the fuzz tests and player_render_tests take up to 30 s each"
+echo "test: the suite takes about four minutes; soak_tests plays the machine at random for a minute" \
+     "(progress in $build_dir/soak/soak_tests.log); the fuzz tests, player_render_tests and" \
+     "player_output_file_tests take up to 30 s each"
 status=0
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" || status=$?
 stop_wine_session

@@ -1,6 +1,8 @@
 #include "player/capture/Capture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "player/report/Report.h"
 
@@ -98,6 +100,37 @@ bool MakeFolder(const std::string& path, std::string& error) {
     if (CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
     error = "cannot create the folder " + path + ": " + Win32ErrorText(GetLastError());
     return false;
+}
+
+bool CheckFrameFolder(const std::string& folder, const files::WriteRules& rules, std::string& error) {
+    DWORD found = GetFileAttributesA(folder.c_str());
+    if (found == INVALID_FILE_ATTRIBUTES) return true;
+    if (!(found & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = folder + " is a file: the frames are written into a folder";
+        return false;
+    }
+    std::vector<std::string> frames;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "/frame-*.png").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do frames.push_back(entry.cFileName);
+        while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    std::sort(frames.begin(), frames.end());
+    for (const std::string& frame : frames) {
+        std::string input = rules.inputs.SameFileAs(folder + "/" + frame);
+        if (!input.empty()) {
+            error = folder + "/" + frame + " is read by this run (" + input + ") and is kept: name another folder";
+            return false;
+        }
+    }
+    if (!frames.empty() && rules.existing == files::Existing::Keep) {
+        std::string more = frames.size() > 1 ? " and " + std::to_string(frames.size() - 1) + " more" : "";
+        error = folder + " holds frames (" + frames[0] + more + ") and they are kept: --overwrite replaces them";
+        return false;
+    }
+    return files::CheckTarget(folder + "/" + CaptureFileName(0), rules, error);
 }
 
 std::string CaptureFileName(uint64_t frameNumber) {

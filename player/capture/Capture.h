@@ -8,6 +8,7 @@
 #include <string>
 
 #include "player/capture/Image.h"
+#include "player/files/OutputFile.h"
 
 namespace player {
 
@@ -54,12 +55,18 @@ Image ImageFromBgra(const uint8_t* topRow, ptrdiff_t rowStep, int width, int hei
 // returns false and says why in `error`.
 bool CaptureClientArea(HWND window, Image& image, std::string& error);
 
-// Writes the picture as a PNG file.
-bool WritePng(const std::string& path, const Image& image, std::string& error);
+// Writes the picture as a PNG file, whole or not at all, as `rules` allow.
+bool WritePng(const std::string& path, const Image& image, const files::WriteRules& rules, std::string& error);
 
 // Creates the folder `path` unless it exists. On failure returns false and
 // says why in `error`.
 bool MakeFolder(const std::string& path, std::string& error);
+
+// Whether frames can be written into `folder` (made later if it is not
+// there): false, with the reason, if it is a file, takes no files, holds one
+// of the run's inputs under a frame's name, or holds frames and `rules`
+// keep what exists.
+bool CheckFrameFolder(const std::string& folder, const files::WriteRules& rules, std::string& error);
 
 // "frame-000120.png": the name of a captured frame, in frame order when sorted.
 std::string CaptureFileName(uint64_t frameNumber);

@@ -1,9 +1,6 @@
 #include "player/panel/Recording.h"
 
-#include <cstdio>
 #include <ctime>
-
-#include <windows.h>
 
 #include "player/report/Report.h"
 
@@ -19,38 +16,26 @@ std::string UtcNow() {
 
 }  // namespace
 
-Recording::Recording(std::vector<SongColumn> columns, std::string source, const Performance& performance)
-    : columns_(std::move(columns)), source_(std::move(source)), performance_(performance) {}
+Recording::Recording(std::vector<SongColumn> columns, std::string source, const Performance& performance,
+                     files::Inputs inputs)
+    : columns_(std::move(columns)),
+      source_(std::move(source)),
+      performance_(performance),
+      inputs_(std::move(inputs)) {}
 
 Recording::~Recording() { Stop(); }
 
-std::string UnfinishedTakePath(const std::string& path) { return path + ".partial"; }
-
 bool Recording::Start(const std::string& path, Existing existing, std::string& error) {
-    DWORD found = GetFileAttributesA(path.c_str());
-    if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY)) {
-        error = path + " is a folder: a take is written to a file";
-        return false;
-    }
-    if (found != INVALID_FILE_ATTRIBUTES && existing == Existing::Keep) {
-        error = path + " exists and is kept: --overwrite replaces it";
-        return false;
-    }
-    std::string unfinished = UnfinishedTakePath(path);
-    if (GetFileAttributesA(unfinished.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        error = unfinished + " holds a take that never ended and is kept: move it away to record to " + path;
-        return false;
-    }
     auto writer = std::make_unique<SongWriter>(columns_);
+    // A take that fails on the way keeps its ticks under the unfinished name.
+    files::WriteRules rules{existing, inputs_, files::Unfinished::Kept};
     // The first row's tempo comes with it; this one is never written.
     const Tempo placeholder = kHostDefaultTempo;
-    if (!writer->Open(unfinished, placeholder, {std::string("Recorded by ") + kProgramName + " on " + UtcNow(), "from " + source_},
-                      error))
+    if (!writer->Open(path, rules, placeholder,
+                      {std::string("Recorded by ") + kProgramName + " on " + UtcNow(), "from " + source_}, error))
         return false;
     std::lock_guard<std::mutex> writing(writeLock_);
     writer_ = std::move(writer);
-    path_ = path;
-    replaces_ = existing == Existing::Replace;
     std::lock_guard<std::mutex> hold(lock_);
     status_ = {true, path, 0, ""};
     return true;
@@ -59,7 +44,8 @@ bool Recording::Start(const std::string& path, Existing existing, std::string& e
 void Recording::Stop() {
     std::lock_guard<std::mutex> writing(writeLock_);
     if (!writer_) return;
-    std::string error = Finish(*writer_);
+    std::string error;
+    writer_->Close(error);
     writer_.reset();
     if (!error.empty()) Report("the recording ended: " + error);
     std::lock_guard<std::mutex> hold(lock_);
@@ -84,21 +70,15 @@ void Recording::Write(const SongRow& row, const Tempo& tempo) {
         status_.ticks = writer_->RowsWritten();
         return;
     }
-    std::string unnamed = Finish(*writer_);
+    // A value the song cannot hold leaves the file whole: it takes its name with the rows before.
+    std::string unnamed;
+    if (writer_->IsOpen()) writer_->Close(unnamed);
     if (!unnamed.empty()) error += "; " + unnamed;
     writer_.reset();
     std::lock_guard<std::mutex> hold(lock_);
     status_.recording = false;
     status_.error = error;
     Report("the recording stopped: " + error + "; the " + std::to_string(status_.ticks) + " ticks before are kept");
-}
-
-std::string Recording::Finish(SongWriter& writer) {
-    std::string error;
-    std::string unfinished = UnfinishedTakePath(path_);
-    if (!writer.Close(error)) return error + "; the take is kept as " + unfinished;
-    if (MoveFileExA(unfinished.c_str(), path_.c_str(), replaces_ ? MOVEFILE_REPLACE_EXISTING : 0)) return "";
-    return "cannot name the take " + path_ + ": " + Win32ErrorText(GetLastError()) + "; it is kept as " + unfinished;
 }
 
 }  // namespace player

@@ -3,11 +3,11 @@
 // was delivered), written as a song file in the player's own format. Its
 // first row holds every value in force when it starts, so that the file,
 // played from its start, shows what was seen then. Started and stopped on
-// the UI thread, written a row a tick on the tick thread; each row is
-// flushed. A take grows under an unfinished name beside its file
+// the UI thread, written a row a tick on the tick thread; each row reaches
+// the file at once. A take grows under an unfinished name beside its file
 // (take.song.partial) and takes the file's name when it ends, so that a
-// crash keeps the rows before it under a name that says so and never half
-// replaces a file.
+// crash or a failed write keeps the rows before it under a name that says
+// so and never half replaces a file.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "player/files/OutputFile.h"
 #include "player/panel/Performance.h"
 #include "player/song/Song.h"
 #include "player/song/SongWriter.h"
@@ -25,18 +26,19 @@ class Recording {
 public:
     // `source` says in the file what was played: the machine and the song.
     // `performance` gives the values in force for a take's first row; it
-    // must outlive the recording.
-    Recording(std::vector<SongColumn> columns, std::string source, const Performance& performance);
+    // must outlive the recording. No take is written over one of `inputs`.
+    Recording(std::vector<SongColumn> columns, std::string source, const Performance& performance,
+              files::Inputs inputs = {});
     ~Recording();  // a take still running ends as Stop ends it
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 
-    enum class Existing { Keep, Replace };
+    using Existing = files::Existing;
     // UI thread, while no take runs: creates the take's unfinished file and
     // writes its header; the next tick is its first row. An existing `path`
     // is refused unless `existing` is Replace (replaced when the take ends),
-    // and so is an unfinished file left by an earlier take. False, with the
-    // reason, if the take cannot start.
+    // and so are the run's inputs and an unfinished file left by an earlier
+    // take. False, with the reason, if the take cannot start.
     bool Start(const std::string& path, Existing existing, std::string& error);
     // UI thread: ends the take; its file takes its name with every row written.
     void Stop();
@@ -53,23 +55,19 @@ public:
     void Write(const SongRow& row, const Tempo& tempo);
 
 private:
-    // Closes the take's file and gives it its name; the reason if it could not.
-    std::string Finish(SongWriter& writer);
-
     std::vector<SongColumn> columns_;
     std::string source_;
     const Performance& performance_;
+    files::Inputs inputs_;
     // Guards the take's file: held while a take starts, writes a row or
     // ends, so that a take never ends in the middle of a row. Taken before lock_.
     std::mutex writeLock_;
     std::unique_ptr<SongWriter> writer_;  // null when not recording
-    std::string path_;                    // the take's file once it ends
-    bool replaces_ = false;               // the take may replace an existing file of its name
     mutable std::mutex lock_;             // guards status_ alone, so that Look never waits for a file
     Status status_;
 };
 
 // The name a take's file has until the take ends.
-std::string UnfinishedTakePath(const std::string& path);
+inline std::string UnfinishedTakePath(const std::string& path) { return files::UnfinishedPath(path); }
 
 }  // namespace player

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "player/files/OutputFile.h"
 #include "player/report/Report.h"
 
 namespace player {
@@ -107,18 +108,11 @@ bool Snapshots::Store(int slot, const std::vector<int32_t>& valuesInForce, std::
     // The settings folder may not exist yet: its parent is the user's own.
     std::string folder = path_.substr(0, path_.find_last_of("\\/"));
     if (folder != path_) CreateDirectoryA(folder.c_str(), nullptr);
-    std::string temporary = path_ + ".new";
-    bool written = false;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << Text();
-        file.flush();
-        written = static_cast<bool>(file);
-    }
-    if (written && MoveFileExA(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    DWORD failure = GetLastError();
-    error = "cannot write the snapshots to " + ShownPath() + ": " + Win32ErrorText(failure);
-    DeleteFileA(temporary.c_str());
+    // The file is the snapshots' own: each store replaces it, whole.
+    files::WriteRules rules;
+    rules.existing = files::Existing::Replace;
+    const std::string text = Text();
+    if (files::WriteWholeFile(path_, rules, text.data(), text.size(), error)) return true;
     slots_[slot] = before;
     return false;
 }

@@ -34,8 +34,8 @@ public:
     // snapshot of these parameters is skipped; false, and `note` says which.
     bool Load(std::string& note);
     // Snapshot `slot` (0 to kCount - 1) of `valuesInForce` (one per row),
-    // written to the file at once, under a temporary name first so that a
-    // failed write leaves the file as it was. False, with the reason.
+    // written to the file at once, through the player's output writer so
+    // that a failed write leaves the file as it was. False, with the reason.
     bool Store(int slot, const std::vector<int32_t>& valuesInForce, std::string& error);
     // The snapshot in `slot`, if one was stored.
     const std::optional<Snapshot>& At(int slot) const { return slots_[slot]; }

@@ -40,15 +40,23 @@ struct ReactRule {
 struct RuleText {
     std::string origin;
     std::string text;
+    // Why a line of a rules file gives no rule: the column of a byte that
+    // cannot be in one, and what it is ("7: byte 0x00 is a control ..."). Empty for a rule.
+    std::string unreadable = {};
 };
 
-// The lines of a rules file: one rule a line, # starts a comment, blank lines
-// skipped. False, with `error`, if the file cannot be read.
+// The lines of a rules file, read as bytes: one rule a line, # starts a
+// comment, blank lines skipped, CR LF line ends and a UTF-8 byte order mark
+// taken as they come. A line with a byte that cannot be in a rules file (a
+// control character other than a tab, or one that is not UTF-8 text) comes
+// as unreadable, for ParseRules to say so in its place. False, with the
+// reason in `error`, if the file cannot be read.
 bool ReadRuleFile(const std::string& path, std::vector<RuleText>& rules, std::string& error);
 
 // Checks every rule; each bad one is one line of `errors` naming it and what
-// is wrong: an unknown parameter or feature, a range outside the parameter's,
-// a range on a trigger, a second rule for one parameter.
+// is wrong, in the rules' order: an unknown parameter or feature, a range
+// outside the parameter's, a range on a trigger, a second rule for one
+// parameter, a rule too long to be one (shown cut short), an unreadable line.
 std::vector<ReactRule> ParseRules(const std::vector<RuleText>& texts, const host::MachineDescription& description,
                                   std::vector<std::string>& errors);
 

@@ -65,10 +65,10 @@ FrameWriter::Sink RawStdoutSink(bool yuv420) {
     };
 }
 
-FrameWriter::Sink PngFolderSink(const std::string& folder) {
-    return [folder](const FrameBytes& frame, std::string& error) {
+FrameWriter::Sink PngFolderSink(const std::string& folder, const files::WriteRules& rules) {
+    return [folder, rules](const FrameBytes& frame, std::string& error) {
         return WritePng(folder + "/" + CaptureFileName(frame.number),
-                        ImageFromBgra(frame.TopRow(), frame.RowStep(), frame.width, frame.height), error);
+                        ImageFromBgra(frame.TopRow(), frame.RowStep(), frame.width, frame.height), rules, error);
     };
 }
 
@@ -106,7 +106,9 @@ ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings) {
     }
     // Frames queued for the encoder keep the drawing going through its slower stretches (its
     // frame threads, a hard scene) and the drawing through the encoder's.
-    FrameWriter writer(settings.target == "-" ? RawStdoutSink(settings.yuv420) : PngFolderSink(settings.target), 8);
+    FrameWriter writer(settings.target == "-" ? RawStdoutSink(settings.yuv420)
+                                              : PngFolderSink(settings.target, settings.writeRules),
+                       8);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 
     Stopwatch wall;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "player/files/OutputFile.h"
 #include "player/render/SongClock.h"
 #include "player/report/Report.h"
 
@@ -18,6 +19,7 @@ struct RenderSettings {
     int width = 640;
     int height = 480;
     std::string target;  // "-": raw frames on stdout; otherwise a folder of PNG files
+    files::WriteRules writeRules;  // how the PNG files are written
     bool yuv420 = false;  // the raw frames in I420 (yuv420p) instead of BGRA
     bool showStats = false;
 };

@@ -13,6 +13,12 @@ void Report(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram
 
 void ReportNote(const std::string& line) { Report("note: " + line); }
 
+void ReportErrors(const std::vector<std::string>& errors) {
+    constexpr size_t kShown = 20;
+    for (size_t i = 0; i < errors.size() && i < kShown; ++i) Report(errors[i]);
+    if (errors.size() > kShown) Report("and " + std::to_string(errors.size() - kShown) + " more errors, not shown");
+}
+
 void ReportReadErrors(const std::vector<ReadError>& errors) {
     for (const ReadError& error : errors) std::fprintf(stderr, "%s\n", error.Text().c_str());
 }

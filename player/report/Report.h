@@ -27,6 +27,9 @@ enum class ExitCode {
 void Report(const std::string& line);
 // "glintwheel-host: note: " and `line` on stderr: something skipped or assumed.
 void ReportNote(const std::string& line);
+// Each of `errors` as Report says it, but at most 20, then how many more:
+// a file of bad lines is not echoed whole.
+void ReportErrors(const std::vector<std::string>& errors);
 // A reader's errors on stderr, one line each, led by where each was found
 // ("song.song:3:7: ..."), the way a compiler shows them.
 void ReportReadErrors(const std::vector<ReadError>& errors);

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "player/panel/Performance.h"
+#include "player/run/Outputs.h"
 #include "player/run/Runs.h"
 #include "player/song/SongPlayer.h"
 #include "player/song/SongWriter.h"
@@ -17,7 +18,8 @@ ExitCode RunBake(const Options& options, const host::MachineDescription& descrip
     for (const std::string& file : options.reactFiles) comments.push_back("--react-file " + file);
     SongWriter writer(SongColumnsOf(description));
     std::string error;
-    if (!writer.Open(options.bakePath, withSong ? TempoAt(song, 0) : steady, comments, error)) return Fail(error);
+    if (!writer.Open(options.bakePath, WriteRulesFor(options), withSong ? TempoAt(song, 0) : steady, comments, error))
+        return Fail(error);
     // The --set values reach the first tick as they do in play.
     Performance firstTick(PanelRowsOf(description));
     for (const ParameterValue& value : firstValues) firstTick.Change(value.index, value.value);

@@ -4,6 +4,7 @@
 
 #include "player/hostsong/SongFile.h"
 #include "player/report/Report.h"
+#include "player/run/Outputs.h"
 
 namespace player {
 
@@ -23,6 +24,7 @@ FrameWatchSettings FrameWatchSettingsFor(const Options& options, const Song& son
     settings.captureEvery = options.captureEvery;
     settings.contactSheetPath = options.contactSheetPath;
     settings.sheetPicks = SheetPicks(song);
+    settings.writeRules = WriteRulesFor(options);
     settings.showProgress = options.frameLimit > 0 || !options.captureDir.empty() ||
                             !options.contactSheetPath.empty() || options.showStats;
     return settings;
@@ -36,6 +38,7 @@ RenderSettings RenderSettingsFor(const Options& options, const Song& song) {
     settings.width = options.videoWidth;
     settings.height = options.videoHeight;
     settings.target = options.renderTarget;
+    settings.writeRules = WriteRulesFor(options);
     settings.yuv420 = options.renderYuv420;
     settings.showStats = options.showStats;
     return settings;

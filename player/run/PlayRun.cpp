@@ -7,6 +7,7 @@
 #include "player/TickThread.h"
 #include "player/capture/Capture.h"
 #include "player/run/FromOptions.h"
+#include "player/run/Outputs.h"
 #include "player/run/Runs.h"
 #include "player/run/Session.h"
 #include "player/song/SongPlayer.h"
@@ -130,7 +131,8 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     // The sound was read and analysed before anything played; the tick log is refused before too.
     const std::optional<sound::Sound>& sound = listening.sound;
     TickLog tickLog;
-    if (!options.tickLogPath.empty() && !tickLog.Open(options.tickLogPath, error)) return Fail(error);
+    if (!options.tickLogPath.empty() && !tickLog.Open(options.tickLogPath, WriteRulesFor(options), error))
+        return Fail(error);
     // The song row last played and the ticks so far: written by the tick
     // thread, read by the UI thread's frames and the window's status bar.
     std::atomic<size_t> rowPlayed{0};
@@ -172,7 +174,11 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
              [&](MSG& message) { return session.Window().PreTranslate(message); }});
     }
     playingSound.reset();  // the sound ends with the run
-    return ReportRun(options, session, watcher, clock.Seconds(), loopEnd);
+    // The log of every tick played takes its name, whatever else failed.
+    std::string logError;
+    bool logged = options.tickLogPath.empty() || tickLog.Close(logError);
+    ExitCode code = ReportRun(options, session, watcher, clock.Seconds(), loopEnd);
+    return logged ? code : Fail(logError);
 }
 
 }  // namespace player

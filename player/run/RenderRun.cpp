@@ -26,7 +26,10 @@ ExitCode RunRender(const Options& options, const host::MachineLibrary& library, 
     const host::MenuEntry* display = host::FindEntry(host::MenuEntries(library.Description()), "Display");
     if (!display) return Fail("the machine has no Display command to draw the song with");
     session.Machine().Command(display->command);
-    return RenderFrames(clock, RenderSettingsFor(options, song));
+    ExitCode rendered = RenderFrames(clock, RenderSettingsFor(options, song));
+    // A --record take that failed on the way said why when it did; it fails the run too.
+    session.Take().Stop();
+    return session.Take().Look().error.empty() ? rendered : ExitCode::Failure;
 }
 
 }  // namespace player

@@ -1,5 +1,6 @@
 #include "player/run/Session.h"
 
+#include "player/run/Outputs.h"
 #include "player/song/SongPlayer.h"
 #include "player/stats/Stopwatch.h"
 
@@ -19,7 +20,8 @@ Session::Session(const host::MachineLibrary& library, const Options& options, re
       reaction_(reaction),
       machine_(library, callbacks_),
       performance_(PanelRowsOf(library.Description())),
-      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), performance_),
+      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), performance_,
+            WriteRulesFor(options).inputs),
       window_(machine_, library.Description(), performance_, take_) {}
 
 ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {

@@ -19,7 +19,7 @@ bool LoadRules(const Options& options, const host::MachineDescription& descripti
         if (!react::ReadRuleFile(path, texts, error)) errors.push_back(error);
     }
     rules = react::ParseRules(texts, description, errors);
-    for (const std::string& error : errors) Report(error);
+    ReportErrors(errors);
     return errors.empty();
 }
 

@@ -1,9 +1,6 @@
 #include "player/song/SongWriter.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <utility>
 
 namespace player {
@@ -28,39 +25,23 @@ std::string WithoutTrailingBlanks(std::string line) {
 
 SongWriter::SongWriter(std::vector<SongColumn> columns) : columns_(std::move(columns)) {}
 
-SongWriter::~SongWriter() {
-    if (file_) std::fclose(file_);
-}
-
-bool SongWriter::Open(const std::string& path, const Tempo& tempo, const std::vector<std::string>& comments,
-                      std::string& error) {
-    if (file_) std::fclose(file_);
+bool SongWriter::Open(const std::string& path, const files::WriteRules& rules, const Tempo& tempo,
+                      const std::vector<std::string>& comments, std::string& error) {
     path_ = path;
     written_ = {};
     next_ = tempo;
     rowsWritten_ = 0;
-    // Opening a folder fails as if it were a file without permission.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        error = path + ": cannot write the song: it is a folder";
-        return false;
-    }
-    // Binary: the same line ends on every system.
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = path + ": cannot write the song: " + std::strerror(errno);
-        return false;
-    }
+    if (!file_.Open(path, rules, error)) return false;
     std::string text;
     for (const std::string& comment : comments) text += WithoutTrailingBlanks("# " + comment) + "\n";
     std::string headings = "#";
     for (const SongColumn& column : columns_) headings += " " + Heading(column);
     text += WithoutTrailingBlanks(headings) + "\n";
-    return WriteText(text, error);
+    return file_.Write(text, error);
 }
 
 bool SongWriter::WriteRow(const SongRow& row, std::string& error) {
-    if (!file_) {
+    if (!file_.IsOpen()) {
         error = path_ + ": the song is not open for writing";
         return false;
     }
@@ -90,35 +71,19 @@ bool SongWriter::WriteRow(const SongRow& row, std::string& error) {
         line += " " + cell;
     }
     text += WithoutTrailingBlanks(line) + "\n";
-    if (!WriteText(text, error)) return false;
+    if (!file_.Write(text, error)) return false;
     ++rowsWritten_;
     return true;
 }
 
 void SongWriter::ChangeTempo(const Tempo& tempo) { next_ = tempo; }
 
-bool SongWriter::Close(std::string& error) {
-    if (!file_) return true;
-    bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed) error = path_ + ": cannot write the song: " + std::strerror(errno);
-    return closed;
-}
+bool SongWriter::Close(std::string& error) { return !file_.IsOpen() || file_.Commit(error); }
 
-// Writes and flushes; on a failure the file is closed, holding every row
-// written before.
-bool SongWriter::WriteText(const std::string& text, std::string& error) {
-    if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0) return true;
-    error = path_ + ": cannot write the song: " + std::strerror(errno);
-    std::fclose(file_);
-    file_ = nullptr;
-    return false;
-}
-
-bool WriteSong(const std::string& path, const Song& song, const std::vector<SongColumn>& columns,
-               const std::vector<std::string>& comments, std::string& error) {
+bool WriteSong(const std::string& path, const files::WriteRules& rules, const Song& song,
+               const std::vector<SongColumn>& columns, const std::vector<std::string>& comments, std::string& error) {
     SongWriter writer(columns);
-    if (!writer.Open(path, song.tempo, comments, error)) return false;
+    if (!writer.Open(path, rules, song.tempo, comments, error)) return false;
     for (size_t row = 0; row < song.rows.size(); ++row) {
         writer.ChangeTempo(TempoAt(song, row));
         if (!writer.WriteRow(song.rows[row], error)) return false;

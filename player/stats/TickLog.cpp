@@ -2,33 +2,33 @@
 
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 namespace player {
 
-TickLog::~TickLog() {
-    if (file_) std::fclose(file_);
-}
-
-bool TickLog::Open(const std::string& path, std::string& error) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
-        error = "cannot write the tick log " + path + ": " + std::strerror(errno);
-        return false;
-    }
+bool TickLog::Open(const std::string& path, const files::WriteRules& rules, std::string& error) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     counterPeriod_ = 1.0 / static_cast<double>(frequency.QuadPart);
-    std::fputs("# tick due played counter\n", file_);
-    return true;
+    return file_.Open(path, rules, error) && file_.Write("# tick due played counter\n", error);
 }
 
 void TickLog::Write(uint64_t number, double dueSeconds, double clockSeconds) {
+    if (!file_.IsOpen()) return;
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
-    std::fprintf(file_, "%llu %.6f %.6f %.6f\n", static_cast<unsigned long long>(number), dueSeconds, clockSeconds,
-                 static_cast<double>(counter.QuadPart) * counterPeriod_);
+    char line[128];
+    int length = std::snprintf(line, sizeof line, "%llu %.6f %.6f %.6f\n", static_cast<unsigned long long>(number),
+                               dueSeconds, clockSeconds, static_cast<double>(counter.QuadPart) * counterPeriod_);
+    file_.Write(line, static_cast<size_t>(length), error_);
+}
+
+bool TickLog::Close(std::string& error) {
+    if (!error_.empty()) {
+        error = error_;
+        return false;
+    }
+    return !file_.IsOpen() || file_.Commit(error);
 }
 
 }  // namespace player

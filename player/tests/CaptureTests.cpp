@@ -79,7 +79,7 @@ TEST(Png, WritesAFileThatReadsBackTheSame) {
     corner[0] = 200, corner[1] = 100, corner[2] = 50;
     const char path[] = "capture-test.png";
     std::string error;
-    ASSERT_TRUE(WritePng(path, image, error)) << error;
+    ASSERT_TRUE(WritePng(path, image, {}, error)) << error;
     int width = 0, height = 0, channels = 0;
     unsigned char* read = stbi_load(path, &width, &height, &channels, 3);
     std::remove(path);
@@ -92,9 +92,9 @@ TEST(Png, WritesAFileThatReadsBackTheSame) {
 
 TEST(Png, ReportsAPathThatCannotBeWritten) {
     std::string error;
-    EXPECT_FALSE(WritePng("no-such-dir/frame.png", Image(2, 2), error));
-    EXPECT_EQ(error.rfind("no-such-dir/frame.png: cannot create the file: ", 0), 0u) << error;
-    EXPECT_FALSE(WritePng("empty.png", Image(), error));
+    EXPECT_FALSE(WritePng("no-such-dir/frame.png", Image(2, 2), {}, error));
+    EXPECT_EQ(error.rfind("cannot write no-such-dir/frame.png: ", 0), 0u) << error;
+    EXPECT_FALSE(WritePng("empty.png", Image(), {}, error));
     EXPECT_EQ(GetFileAttributesA("empty.png"), INVALID_FILE_ATTRIBUTES);
 }
 

@@ -293,7 +293,7 @@ TEST(HostSongPart, ConvertsToTheSameSongInThePlayersFormat) {
     ASSERT_TRUE(part.Ok()) << part.ErrorText();
     ScratchFile file("host-song-test.song");
     std::string error;
-    ASSERT_TRUE(WriteSong(file.path, *part.value, MachineColumns(), {"converted"}, error)) << error;
+    ASSERT_TRUE(WriteSong(file.path, {}, *part.value, MachineColumns(), {"converted"}, error)) << error;
     ReadResult<Song> converted = LoadSong(file.path, MachineColumns());
     ASSERT_TRUE(converted.Ok()) << converted.errors[0].Text();
     EXPECT_EQ(converted.value->tempo, part.value->tempo);

@@ -170,9 +170,9 @@ TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
         {"--dll run-test-missing.dll", 1,
          "glintwheel-host: cannot open run-test-missing.dll: No such file or directory\n"},
         {"--song run-test-folder", 3, "run-test-folder: cannot read the song: it is a folder\n"},
-        {"--record run-test-folder", 1, "glintwheel-host: run-test-folder is a folder: a take is written to a file\n"},
+        {"--record run-test-folder", 1, "glintwheel-host: run-test-folder is a folder: name a file to write\n"},
         {"--song run-test.bmx --convert run-test-folder", 1,
-         "glintwheel-host: run-test-folder: cannot write the song: it is a folder\n"},
+         "glintwheel-host: run-test-folder is a folder: name a file to write\n"},
         {"--song run-test-missing.bmx --list", 3,
          "run-test-missing.bmx: cannot read the song: No such file or directory\n"},
         {"--song run-test.bmx --machine Nobody --list", 3,
@@ -359,8 +359,7 @@ TEST(PlayerRunTest, RecordWritesEveryTickPlayedAndRefusesAFileItCannotWrite) {
     PlayerRun refused("--record no-such-folder/take.song --command display", "player-errors.txt");
     ASSERT_TRUE(refused.started);
     EXPECT_EQ(WaitForExit(refused), 1);
-    EXPECT_NE(ReadFile("player-errors.txt").find("no-such-folder/take.song.partial: cannot write the song"),
-              std::string::npos)
+    EXPECT_EQ(ReadFile("player-errors.txt").rfind("glintwheel-host: cannot write no-such-folder/take.song: ", 0), 0u)
         << ReadFile("player-errors.txt");
 
     RemovedAtEnd removed{{"run-test.song", "run-test-take.song", "run-test-take.song.partial"}};

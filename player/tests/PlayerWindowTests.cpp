@@ -599,7 +599,9 @@ void WriteShot(const player::Image& picture, const std::string& name) {
     const char* folder = getenv("GLINTWHEEL_PANEL_SHOTS");
     if (!folder) return;
     std::string error;
-    EXPECT_TRUE(player::WritePng(std::string(folder) + "/" + name + ".png", picture, error)) << error;
+    player::files::WriteRules replacing;
+    replacing.existing = player::files::Existing::Replace;
+    EXPECT_TRUE(player::WritePng(std::string(folder) + "/" + name + ".png", picture, replacing, error)) << error;
 }
 
 // A folder of the test's own under the Wine prefix's temporary folder, removed with what is in it.
@@ -1074,10 +1076,11 @@ TEST_F(PlayerWindowTest, ATakeReplacesAFileOnlyWhenAllowedAndOnlyOnceItHasEnded)
 
     std::ofstream(unfinished, std::ios::binary) << earlier;
     EXPECT_FALSE(recording->Start(path, player::Recording::Existing::Replace, error));
-    EXPECT_EQ(error, unfinished + " holds a take that never ended and is kept: move it away to record to " + path);
+    EXPECT_EQ(error, unfinished + " is left unfinished (by another run writing it, or by one that never ended) and "
+                                  "is kept: move it away to write " + path);
     EXPECT_EQ(ReadFile(unfinished), earlier);
     EXPECT_FALSE(recording->Start(scratch.path, player::Recording::Existing::Replace, error));
-    EXPECT_EQ(error, scratch.path + " is a folder: a take is written to a file");
+    EXPECT_EQ(error, scratch.path + " is a folder: name a file to write");
 }
 
 // As with --record: the recording runs before the window opens.

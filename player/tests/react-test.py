@@ -115,6 +115,59 @@ class ReactTest(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("--react and --react-file need an --audio", errors)
 
+    def test_a_rules_file_is_read_as_bytes_and_a_byte_that_cannot_be_in_it_is_named_by_line_and_column(self):
+        control = "is a control character: a rules file holds text"
+        cases = [
+            # The file's bytes; each error after "rules.txt:" (none: the rules are taken, and the missing sound
+            # is what ends the run). The lines after a bad one are read, and their errors told.
+            (b"Red=level\n\x1a\nGreen=loud\n",
+             ["2:1: byte 0x1A " + control,
+              "3: Green=loud: unknown feature loud: level, bass, mid, treble, onset or beat"]),
+            (b"Red=le\x00vel\nBlue=nothing\n",
+             ["1:7: byte 0x00 " + control,
+              "2: Blue=nothing: unknown feature nothing: level, bass, mid, treble, onset or beat"]),
+            (b"Red=level\x07\n", ["1:10: byte 0x07 " + control]),
+            (b"Red=level\rGreen=bass\n", ["1:10: byte 0x0D " + control]),
+            (b"Red=level # \x7f\n", ["1:13: byte 0x7F " + control]),
+            (b"Red=\xc3(level\n", ["1:5: byte 0xC3 is not UTF-8 text"]),
+            (b"Red=level # \xff\n", ["1:13: byte 0xFF is not UTF-8 text"]),
+            (b"Red=level # \xe2\x82", ["1:13: byte 0xE2 is not UTF-8 text"]),  # cut at the file's end
+            (b"Red=level # \xc0\xaf\n", ["1:13: byte 0xC0 is not UTF-8 text"]),  # an overlong form
+            (b"Red=level # \xed\xa0\x80\n", ["1:13: byte 0xED is not UTF-8 text"]),  # a surrogate
+            # As editors save text: a byte order mark, CR LF, a tab, UTF-8 in a comment.
+            (b"\xef\xbb\xbfRed=level\t# caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\r\nGreen=bass\r\n", []),
+        ]
+        rules = path("rules.txt")
+        for data, expected in cases:
+            with self.subTest(data=data):
+                with open(rules, "wb") as file:
+                    file.write(data)
+                code, output, errors = run_player("--audio", windows(path("none.wav")), "--react-file",
+                                                  windows(rules), "--bake", windows(path("never.song")))
+                lines = errors.splitlines()
+                if expected:
+                    self.assertEqual(code, 2, errors)
+                    self.assertEqual(lines, ["glintwheel-host: %s:%s" % (windows(rules), error) for error in expected])
+                else:
+                    self.assertEqual(code, 1, errors)
+                    self.assertEqual(len(lines), 1, errors)
+                    self.assertIn("none.wav: cannot open the sound file", errors)
+                self.assertFalse(os.path.exists(path("never.song")))
+
+    def test_a_long_rule_and_many_bad_ones_are_told_in_a_few_short_lines(self):
+        rules = path("many.txt")
+        with open(rules, "w") as file:
+            file.write("Red=" + "x" * 1000000 + "\n" + "Nothing=level\n" * 10000)
+        code, output, errors = run_player("--audio", windows(path("none.wav")), "--react-file", windows(rules))
+        self.assertEqual(code, 2)
+        lines = errors.splitlines()
+        self.assertEqual(len(lines), 21, errors[:2000])
+        self.assertEqual(lines[0], "glintwheel-host: %s:1: Red=%s... (1000004 bytes): too long to be a rule, which is "
+                                   "at most 64 bytes" % (windows(rules), "x" * 36))
+        self.assertEqual(lines[1], "glintwheel-host: %s:2: Nothing=level: the machine has no parameter Nothing"
+                         % windows(rules))
+        self.assertEqual(lines[20], "glintwheel-host: and 9981 more errors, not shown")
+
     def test_a_sound_the_player_cannot_read_is_refused_before_anything_plays(self):
         with open(path("drums.wav"), "rb") as sound:
             whole = sound.read()

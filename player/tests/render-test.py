@@ -344,7 +344,7 @@ class RenderTest(unittest.TestCase):
         for line in process.stdout:
             if line.startswith("frame "):
                 break
-        partial = os.path.join(os.path.dirname(video), "." + os.path.basename(video) + ".rendering")
+        partial = video + ".partial"
         deadline = time.time() + 60
         grew = lambda: os.path.exists(partial) and os.path.getsize(partial) > 0
         while not grew() and time.time() < deadline:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The render behind scripts/render.sh: the player draws the song's frames in
 # song time and streams them as raw pixels to ffmpeg, which encodes H.264
-# (and the sound of --audio) into a temporary file next to the output,
-# renamed to it only once the video is complete.
+# (and the sound of --audio) into OUT.partial next to the output, flushed to
+# the disk and renamed to OUT only once the video is complete; an existing
+# OUT is replaced only with --overwrite, and never one the render reads.
 # Usage: render-song.sh DIST_DIR SONG OUT [options]          inside a Wine session, in an installed tree
 #        render-song.sh --build BUILD_DIR SONG OUT [options]  builds first, then renders in that build's
 #                                                             installed tree in a Wine session of its own
@@ -15,7 +16,7 @@ set -uo pipefail
 repository=$(cd "$(dirname "$0")/../.." && pwd)
 
 usage="usage: render.sh SONG OUT [--audio SOUND [--react RULE]... [--react-file FILE]...] [--video WxH]
-                 [--seconds N] [--machine NAME]
+                 [--seconds N] [--machine NAME] [--overwrite]
 
 Renders SONG into the video OUT, 50 frames a second, frame by frame in song time.
   SONG            a song in the player's format, or one saved by the host (.bmx, .bmw)
@@ -31,6 +32,7 @@ Renders SONG into the video OUT, 50 frames a second, frame by frame in song time
   --seconds N     the video's length in seconds (default: the song's rows once)
   --machine NAME  of a song saved by the host, the Glintwheel whose part to render
                   (default: the first)
+  --overwrite     replace OUT if it exists, once the new video is whole
   --help          show this text
 Exit codes: 0 done, 1 failure, 2 bad command line, 3 broken song."
 bad_usage() { printf 'render: %s (render.sh --help shows the usage)\n' "$1" >&2; exit 2; }
@@ -40,17 +42,19 @@ fail() { printf 'render: %s\n' "$1" >&2; exit 1; }
 build_dir= dist=
 if [ "${1:-}" = --build ]; then build_dir=${2:?BUILD_DIR}; shift 2; else dist=${1:?DIST_DIR}; shift; fi
 # The player's own options go to it as given; the size is the last --video that names one.
-song= out= audio= seconds= video_size=640x480 player_options=()
+song= out= audio= seconds= video_size=640x480 player_options=() overwrite= react_files=()
 while [ $# -gt 0 ]; do
   case $1 in
     -h|--help) echo "$usage"; exit 0 ;;
+    --overwrite) overwrite=1; shift ;;
     --audio|--video|--seconds|--machine|--react|--react-file)
       [ $# -ge 2 ] || bad_usage "$1 needs a value"
       case $1 in
         --audio) audio=$2 ;;
         --seconds) seconds=$2; player_options+=("$1" "$2") ;;
         --video) [[ $2 =~ ^[0-9]+x[0-9]+$ ]] && video_size=$2; player_options+=("$1" "$2") ;;
-        --machine|--react|--react-file) player_options+=("$1" "$2") ;;
+        --machine|--react) player_options+=("$1" "$2") ;;
+        --react-file) react_files+=("$2"); player_options+=("$1" "$2") ;;
       esac
       shift 2 ;;
     -*) bad_usage "unknown option $1" ;;
@@ -78,19 +82,49 @@ preset=${GLINTWHEEL_X264_PRESET:-superfast}
 have_ffmpeg=
 command -v "$ffmpeg" >/dev/null 2>&1 && command -v "$ffprobe" >/dev/null 2>&1 && have_ffmpeg=1
 
-# The output's folder must take files; the video grows under a temporary name there.
+# The output's folder must take files; the video grows under OUT.partial there,
+# made here and by no other render at the same time.
 out_dir=$(dirname -- "$out")
 [ -d "$out_dir" ] || fail "the output folder $out_dir does not exist"
 [ ! -d "$out" ] || fail "$out is a folder: name the video file to write"
-partial="$out_dir/.$(basename -- "$out").rendering"
-if ! error=$( { : >"$partial"; } 2>&1); then
+# What the render reads is never written over, by whatever path, case or link it was named (-ef: the same
+# device and inode).
+refuse_input() {
+  if [ -n "$2" ] && [ "$out" -ef "$2" ]; then
+    fail "$out is read by this render ($1 $2) and is kept: name another file to write"
+  fi
+}
+refuse_input "the song" "$song"
+refuse_input --audio "$audio"
+for file in "${react_files[@]}"; do refuse_input --react-file "$file"; done
+[ -n "$overwrite" ] || [ ! -e "$out" ] || fail "$out exists and is kept: --overwrite replaces it"
+partial=$out.partial
+if [ -e "$partial" ]; then
+  fail "$partial is left unfinished (by another render writing it, or by one that never ended) and is kept: "\
+"move it away to write $out"
+fi
+if ! error=$( { set -C; : >"$partial"; } 2>&1); then
   fail "cannot write into the output folder $out_dir: ${error##*: }"
 fi
 log=$(mktemp)
 interrupted=
 sound_wav=
+# A render killed outright (kill -9) runs no trap: a watcher in a session of its own removes what the
+# script was making once the script is gone, at once, so that its unfinished video never stands in the way
+# of the next render (the session's record below ends its processes at the next session's start).
+# watch_files FILE... starts it (again, with more files: the one before then ends). In the background
+# setsid makes no new process: $! is it, and the group of its own that it leads.
+watcher=
+watch_files() {
+  local before=$watcher
+  setsid bash -c 'tail --pid="$1" -s 0.2 -f /dev/null; shift; rm -f -- "$@"' watcher $$ "$@" \
+    </dev/null >/dev/null 2>&1 &
+  watcher=$!
+  [ -z "$before" ] || kill -- -"$before" 2>/dev/null
+}
+watch_files "$partial" "$log"
 trap 'interrupted=1' INT TERM
-trap 'rm -f "$partial" "$log" "$sound_wav"' EXIT
+trap 'kill -- -"$watcher" 2>/dev/null; rm -f "$partial" "$log" "$sound_wav"' EXIT
 
 # The sound, checked before anything is built or drawn. Any form ffmpeg reads
 # becomes a WAV in the build folder for the player, removed at the end; the
@@ -101,6 +135,7 @@ if [ -n "$audio" ] && [ -n "$have_ffmpeg" ]; then
   sound_folder=${build_dir:-$(dirname "$dist")}
   mkdir -p "$sound_folder" || fail "cannot make the build folder $sound_folder"
   sound_as_wav "$audio" "$sound_folder" render-sound || fail "$sound_error"
+  watch_files "$partial" "$log" "$sound_wav"
   audio_seconds=$sound_seconds
 elif [ -n "$audio" ]; then
   [ -f "$audio" ] && [ -r "$audio" ] || fail "cannot read the sound file $audio"
@@ -116,7 +151,7 @@ if [ -n "$build_dir" ]; then
   building=
   if [ -f "$build_dir/CMakeCache.txt" ]; then build & building=$!; else build || fail "the build failed"; fi
   source "$repository/scripts/lib/wine-session.sh"
-  trap 'stop_wine_session; rm -f "$partial" "$log" "$sound_wav"' EXIT
+  trap 'stop_wine_session; kill -- -"$watcher" 2>/dev/null; rm -f "$partial" "$log" "$sound_wav"' EXIT
   start_wine_session "$build_dir" --own-display || exit 1
   [ -z "$building" ] || wait "$building" || fail "the build failed"
   source "$repository/scripts/lib/build-tree.sh"
@@ -142,7 +177,7 @@ started=$(date +%s.%N)
 if [ -z "$have_ffmpeg" ]; then
   frames_dir="${out%.*}-frames"
   rm -f "$partial"
-  (cd "$dist" && "${player[@]}" --render "$frames_dir") || exit $?
+  (cd "$dist" && "${player[@]}" --render "$frames_dir" ${overwrite:+--overwrite}) || exit $?
   [ -n "$audio" ] && sound_input="-i $audio ${sound_codec[*]} -shortest " || sound_input=
   fail "ffmpeg is not installed: the frames are PNG files in $frames_dir. Install it (bash scripts/setup.sh, or
 apt-get install ffmpeg) and make the video with:
@@ -181,7 +216,14 @@ if ! frames=$("$ffprobe" -v error -select_streams v:0 -count_packets -show_entri
   fail "the video came out unreadable, nothing written to $out: $(tail -n 3 "$log")"
 fi
 
-mv -f -- "$partial" "$out" || fail "cannot rename the finished video to $out"
+# On the disk before it takes the name; without --overwrite a file that appeared meanwhile is kept (mv -n
+# renames only where there is none, in one step, and leaves the video under its unfinished name otherwise).
+if ! error=$(sync -- "$partial" 2>&1); then fail "cannot write $out: ${error##*: }"; fi
+if [ -n "$overwrite" ]; then
+  mv -f -T -- "$partial" "$out" || fail "cannot rename the finished video to $out"
+else
+  mv -n -T -- "$partial" "$out" && [ ! -e "$partial" ] || fail "$out exists and is kept: --overwrite replaces it"
+fi
 size=$(du -h --apparent-size -- "$out" | cut -f1)
 awk -v out="$out" -v video="$video_size" -v size="$size" -v started="$started" -v finished="$(date +%s.%N)" \
     -v frames="$frames" \

@@ -124,16 +124,21 @@ still_running() {
 
 # A render killed with SIGKILL while it draws, with a sound: the next session
 # to start ends its processes (its X server, wineserver, Wine's services,
-# the player, the encoder) and removes its growing video and its sound's WAV.
+# the player, the encoder); its growing video and its sound's WAV are gone by
+# then (its own watcher removes them as soon as it is gone).
 (cd "$work" && exec bash "$repo/scripts/lib/render-song.sh" --build "$build" swarm.song killed.mp4 --seconds 600 \
    --audio tone.wav) >"$work/killed.log" 2>&1 &
 render=$!
 if wait_for_line "$work/killed.log" '^frame ' "$render"; then
   running=$(session_processes "$render")
   sounds=$(ls "$build"/render-sound-*.wav)
+  for tries in $(seq 50); do
+    [ -s "$work/killed.mp4.partial" ] && break
+    sleep 0.2
+  done
+  [ -s "$work/killed.mp4.partial" ] || fail "the killed render had no video growing"
   kill -KILL "$render"
   { wait "$render"; } 2>/dev/null || true  # no word of its death
-  [ -s "$work/.killed.mp4.rendering" ] || fail "the killed render had no video growing"
   (
     source "$repo/scripts/lib/wine-session.sh"
     trap stop_wine_session EXIT
@@ -145,7 +150,7 @@ if wait_for_line "$work/killed.log" '^frame ' "$render"; then
     sleep 0.2
   done
   [ -z "$running" ] || fail "the killed render's processes outlived the next session's start: $running"
-  left=$(ls -d "$work/.killed.mp4.rendering" $sounds "$build/wine-sessions/$render" 2>/dev/null || true)
+  left=$(ls -d "$work/killed.mp4.partial" $sounds "$build/wine-sessions/$render" 2>/dev/null || true)
   [ -z "$left" ] || fail "the killed render's files outlived the next session's start: $left"
 else
   fail "the render to be killed did not draw: $(cat "$work/killed.log")"

@@ -111,7 +111,7 @@ TEST_F(Rules, ARulesFileHasOneRuleALineAndComments) {
     EXPECT_EQ(errors[0], "react-test-rules.txt:5: Blue=nothing: unknown feature nothing: level, bass, mid, treble, "
                          "onset or beat");
     EXPECT_FALSE(ReadRuleFile("no-such-rules.txt", texts, error));
-    EXPECT_EQ(error, "--react-file no-such-rules.txt: cannot read the file");
+    EXPECT_EQ(error, "--react-file no-such-rules.txt: cannot read the file: No such file or directory");
 }
 
 // Hits and a pulse of kicks under the rules of every response, at 20 ms
