@@ -55,11 +55,13 @@ ExitCode ReportRun(const Options& options, Session& session, FrameWatcher& watch
 class PlayingSound {
 public:
     // `sound` must outlive the playing; it starts at once.
-    PlayingSound(const sound::Sound& sound, const std::string& name) : output_(sound) {
+    PlayingSound(const sound::Sound& sound, const std::string& name, TickLog& tickLog) : output_(sound) {
         std::string error;
         if (output_.Start(error)) {
-            clock_.emplace([this](uint64_t& frames) { return output_.PlayedFrames(frames); }, sound.sampleRate,
-                           sound.Frames(), [this] { return started_.Seconds(); });
+            clock_.emplace([this](sound::SoundClock::Count& count) { return output_.PlayedFrames(count); },
+                           sound.sampleRate, sound.Frames(), output_.PeriodSeconds(),
+                           [this] { return started_.Seconds(); });
+            if (tickLog.IsOpen()) tickLog.Note(output_.Timing());
         } else {
             ReportNote("no sound device (" + error + "): " + name +
                        " plays in silence, the ticks timed by the system's clock as the sound would time them");
@@ -166,7 +168,7 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     ExitCode loopEnd;
     {
         // The sound starts just before the ticks, which follow it from its start.
-        if (sound) playingSound.emplace(*sound, options.audioName);
+        if (sound) playingSound.emplace(*sound, options.audioName, tickLog);
         TickThread ticks(advance, songTime);
         session.IssueStartCommands();
         loopEnd = RunMessageLoop(
