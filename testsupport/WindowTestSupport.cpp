@@ -1,5 +1,7 @@
 #include "testsupport/WindowTestSupport.h"
 
+#include <commctrl.h>
+
 namespace {
 
 constexpr DWORD kBoxLimitMs = 20000;
@@ -83,6 +85,13 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD limitMs) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
+}
+
+std::string StatusText(HWND window) {
+    char text[256] = {};
+    SendMessageA(FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
+                 reinterpret_cast<LPARAM>(text));
+    return text;
 }
 
 COLORREF CentrePixel(HWND window) {

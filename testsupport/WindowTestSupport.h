@@ -23,6 +23,9 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD limitMs = 15000)
 // The colour at the centre of the window's client area, read through GDI.
 COLORREF CentrePixel(HWND window);
 
+// What the window's status bar says in its first part.
+std::string StatusText(HWND window);
+
 // The first window of class `className` that this thread owns, or null.
 HWND FindThreadWindow(const char* className);
 

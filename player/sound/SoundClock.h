@@ -12,6 +12,11 @@
 
 namespace player::sound {
 
+// The most the picture may be moved against the sound, either way, for a
+// projector or a sound system that adds its own delay (--av-offset, and the
+// field beside the sound's meters).
+constexpr int kMostAvOffsetMs = 1000;
+
 class SoundClock {
 public:
     // What the device says it has played: the sample frames, and how long

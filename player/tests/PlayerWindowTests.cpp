@@ -29,6 +29,7 @@
 #include "player/WindowPlacement.h"
 #include "player/host/MachineMenu.h"
 #include "player/song/SongPlayer.h"
+#include "testsupport/WindowTestSupport.h"
 
 namespace {
 

@@ -155,5 +155,22 @@ TEST(SoundClock, TicksFollowTheDevicesPosition) {
     }
 }
 
+// With the picture set later than the sound the song's clock starts below
+// 0: the first tick waits for its moment instead of playing at once.
+TEST(SoundClock, ASongSetLaterThanTheSoundWaitsForItsFirstMoment) {
+    std::atomic<double> clock{-0.1};
+    std::atomic<int> ticks{0};
+    std::atomic<double> firstDue{-1};
+    auto tick = [&](double due) {
+        if (ticks++ == 0) firstDue = due;
+    };
+    TickThread thread(StartingAtZero(SteadyTicks(tick, 0.05, true)), [&] { return clock.load(); });
+    Sleep(50);
+    EXPECT_EQ(ticks, 0);
+    clock = 0.001;
+    ASSERT_TRUE(WaitFor([&] { return ticks > 0; }));
+    EXPECT_EQ(firstDue, 0.0);
+}
+
 }  // namespace
 }  // namespace player

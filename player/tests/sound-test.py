@@ -3,8 +3,9 @@
 sound device through Wine's sound driver, here the test run's PulseAudio
 server with a null sink (scripts/lib/wine-session.sh start_sound_server), and
 the sink's monitor is recorded to show that it played, whole and with the
-ticks of its moments, whatever the sound opens with. Without a sound device
-it plays in silence, timed alike.
+ticks of its moments, whatever the sound opens with, and with --av-offset
+that much before them. Without a sound device it plays in silence, timed
+alike.
 
 Usage: sound-test.py DIST_DIR WORK_DIR [unittest arguments, e.g. a test's name]
 Without a sound server in the test run the live test is skipped, saying why."""
@@ -92,7 +93,9 @@ class LiveSound(unittest.TestCase):
     @unittest.skipUnless(SOUND_SERVER, "the test run has no sound server (scripts/test.sh starts one when "
                                        "pulseaudio is installed)")
     def test_the_sound_is_heard_whole_and_with_the_ticks_of_its_moments(self):
-        for number, (what, under) in enumerate(OPENINGS.items()):
+        cases = [(opening, under, 0) for opening, under in OPENINGS.items()]
+        cases.append(("a loud intro, the picture 100 ms later", OPENINGS["a loud intro at -12 dBFS"], 100))
+        for number, (what, under, av_offset_ms) in enumerate(cases):
             with self.subTest(what):
                 sound = path("live-%d.wav" % number)
                 write_clicks(sound, SOUND_SECONDS, CLICKS, RATE, under)
@@ -100,14 +103,14 @@ class LiveSound(unittest.TestCase):
                 # nothing has played into for a while, as a user's would.
                 recorder = Recorder()
                 try:
-                    code, errors = play_clicks(sound, path("live-%d.txt" % number))
+                    code, errors = play_clicks(sound, path("live-%d.txt" % number), "--av-offset", str(av_offset_ms))
                 finally:
                     recorder.stop()
                 self.assertEqual(code, 0, errors)
                 self.assertNotIn("no sound device", errors)
-                self.check_heard(what, read_tick_log(path("live-%d.txt" % number)), recorder.clicks())
+                self.check_heard(what, read_tick_log(path("live-%d.txt" % number)), recorder.clicks(), av_offset_ms)
 
-    def check_heard(self, what, ticks, heard):
+    def check_heard(self, what, ticks, heard, av_offset_ms):
         at = {round(due * 1000): counter for _, due, _, counter in ticks}
         # Every click was played, at the sound's own pace: the gaps between
         # those heard are the file's, within a frame (20 ms): a busy machine
@@ -125,11 +128,12 @@ class LiveSound(unittest.TestCase):
             self.assertGreaterEqual(played + 1e-9, due, "tick %d" % number)
         self.assertGreaterEqual(ticks[-1][1], CLICKS[-1])
         # And with what was heard: each click heard when the tick of its
-        # moment played. A clock that
+        # moment played, and --av-offset that much before it. A clock that
         # started before the device played its first frame would put the
         # sound after the ticks by the wait, for the whole run.
-        offsets = [(heard[i] - at[round(moment * 1000)]) * 1000 for i, moment in enumerate(CLICKS)]
-        print("%s: each click heard less the tick of its moment: %s ms" % (what, " ".join("%.1f" % o for o in offsets)))
+        offsets = [(heard[i] - at[round(moment * 1000)]) * 1000 + av_offset_ms for i, moment in enumerate(CLICKS)]
+        print("%s: each click heard less the tick of its moment%s: %s ms" %
+              (what, ", plus %d ms" % av_offset_ms if av_offset_ms else "", " ".join("%.1f" % o for o in offsets)))
         for offset in offsets:
             self.assertLess(abs(offset), MOST_OFFSET_MS + MARGIN_MS, "%s: %s ms" % (what, offsets))
 
