@@ -87,6 +87,15 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD limitMs) {
     return true;
 }
 
+MSG KeyDown(HWND window, unsigned key) {
+    MSG message{};
+    message.hwnd = window;
+    message.message = WM_KEYDOWN;
+    message.wParam = key;
+    message.lParam = 1;
+    return message;
+}
+
 std::string StatusText(HWND window) {
     char text[256] = {};
     SendMessageA(FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,

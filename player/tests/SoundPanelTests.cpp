@@ -117,11 +117,7 @@ TEST_F(SoundPanelTest, TheOffsetFieldShowsThePicturesOffsetAndMovesItByTypingOrS
     EXPECT_EQ(Text(field), "40");
     // A key going down in the field, through the player's message loop's first step.
     auto press = [&](unsigned key) {
-        MSG message{};
-        message.hwnd = field;
-        message.message = WM_KEYDOWN;
-        message.wParam = key;
-        message.lParam = 1;
+        MSG message = KeyDown(field, key);
         return window->PreTranslate(message);
     };
     auto type = [&](const std::string& keys) {
