@@ -1,7 +1,5 @@
 #include "testsupport/WindowTestSupport.h"
 
-#include <commctrl.h>
-
 namespace {
 
 constexpr DWORD kBoxLimitMs = 20000;
@@ -94,13 +92,6 @@ MSG KeyDown(HWND window, unsigned key) {
     message.wParam = key;
     message.lParam = 1;
     return message;
-}
-
-std::string StatusText(HWND window) {
-    char text[256] = {};
-    SendMessageA(FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr), SB_GETTEXTA, 0,
-                 reinterpret_cast<LPARAM>(text));
-    return text;
 }
 
 COLORREF CentrePixel(HWND window) {

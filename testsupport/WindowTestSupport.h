@@ -26,9 +26,6 @@ COLORREF CentrePixel(HWND window);
 // A key going down on `window`, as the message loop takes it from the queue.
 MSG KeyDown(HWND window, unsigned key);
 
-// What the window's status bar says in its first part.
-std::string StatusText(HWND window);
-
 // The first window of class `className` that this thread owns, or null.
 HWND FindThreadWindow(const char* className);
 

@@ -139,7 +139,7 @@ TEST_F(SoundPanelTest, TheOffsetFieldShowsThePicturesOffsetAndMovesItByTypingOrS
         EXPECT_TRUE(press(VK_RETURN));
         EXPECT_EQ(avOffsetMs, -115) << typed;
         EXPECT_EQ(Text(field), "-115") << typed;
-        EXPECT_EQ(StatusText(window->Window()),
+        EXPECT_EQ(window->Message(),
                   std::string("The picture's offset against the sound is a whole number of milliseconds from -1000 "
                               "to 1000; \"") + typed + "\" is not one of them");
     }
