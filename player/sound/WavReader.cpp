@@ -184,7 +184,8 @@ private:
         for (size_t done = 0; done < sound.samples.size();) {
             size_t count = std::min(block.size() / sampleBytes, sound.samples.size() - done);
             uint64_t from = at + uint64_t{done} * sampleBytes;
-            if (!bytes_.Read(from, count * sampleBytes, block.data())) return Fail(from, "the file cannot be read here");
+            if (!bytes_.Read(from, count * sampleBytes, block.data()))
+                return Fail(from, "the file cannot be read here");
             for (size_t i = 0; i < count; ++i) out[done + i] = Sample(block.data() + i * sampleBytes);
             done += count;
         }

@@ -92,7 +92,7 @@ def play_clicks(sound, log_name, *options, env=None):
 class LiveSound(unittest.TestCase):
     @unittest.skipUnless(SOUND_SERVER, "the test run has no sound server (scripts/test.sh starts one when "
                                        "pulseaudio is installed)")
-    def test_the_sound_is_heard_whole_and_with_the_ticks_of_its_moments(self):
+    def test_the_sound_is_heard_whole_with_the_ticks_of_its_moments(self):
         cases = [(opening, under, 0) for opening, under in OPENINGS.items()]
         cases.append(("a loud intro, the picture 100 ms later", OPENINGS["a loud intro at -12 dBFS"], 100))
         for number, (what, under, av_offset_ms) in enumerate(cases):
