@@ -47,8 +47,8 @@ OPENINGS = {
     "a loud intro at -12 dBFS": [10 ** (-12 / 20) * math.sin(2 * math.pi * 220 * i / RATE) for i in range(OPENING)],
 }
 # From each click heard to the tick of its moment, at most: a frame (20 ms)
-# is the aim, met here by -8 to -20 ms; with the machine's cores twice
-# taken, the ticks came as much as 36 ms after the clicks.
+# is the aim, met here by -8 to -20 ms (once -23 ms); with the machine's
+# cores twice taken, the ticks came as much as 36 ms after the clicks.
 MOST_OFFSET_MS = 20
 MARGIN_MS = 30
 
