@@ -9,6 +9,7 @@
 
 #include "player/host/MachineMenu.h"
 #include "player/song/Song.h"
+#include "player/sound/SoundClock.h"
 
 namespace player {
 
@@ -207,6 +208,22 @@ const OptionSpec kOptions[] = {
          options.audioName = value;
          return true;
      }},
+    {"--av-offset", "MS",
+     "play the picture MS milliseconds later than the sound (negative: sooner), for\n"
+     "a projector or a sound system that adds its own delay; -1000 to 1000 (the\n"
+     "field beside the sound's meters changes it while it plays)",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         char* end = nullptr;
+         errno = 0;
+         long ms = std::strtol(value.c_str(), &end, 10);
+         if (value.empty() || errno != 0 || *end != '\0' || std::labs(ms) > sound::kMostAvOffsetMs) {
+             error = option + " needs a whole number of milliseconds from -" + std::to_string(sound::kMostAvOffsetMs) +
+                     " to " + std::to_string(sound::kMostAvOffsetMs) + ", not " + value;
+             return false;
+         }
+         options.avOffsetMs = static_cast<int>(ms);
+         return true;
+     }},
     {"--tick-log", "FILE",
      "write a line per tick: its number, the moment it was due and the moment it\n"
      "played on the song's clock, and the performance counter then, in seconds",
@@ -344,6 +361,10 @@ bool CheckSoundOptions(const Options& options, std::string& error) {
                 " an --audio: the rules follow its sound";
         return false;
     }
+    if (options.avOffsetMs != 0 && (options.audioPath.empty() || baking || !options.renderTarget.empty())) {
+        error = "--av-offset needs an --audio played live: it moves the picture against the sound heard";
+        return false;
+    }
     if (baking && !reacting) {
         error = "--bake needs a --react or --react-file: it writes the rules' values";
         return false;
@@ -451,8 +472,8 @@ std::string UsageText() {
         "                       [--frames N] [--capture DIR [--capture-every K]]\n"
         "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
         "                       [--tick-log FILE] [--overwrite]\n"
-        "                       [--audio WAV [--audio-name NAME] [--react RULE]... [--react-file FILE]...\n"
-        "                        [--bake OUT.song]] [--paths-from DIR] [--help-command TEXT]\n"
+        "                       [--audio WAV [--audio-name NAME] [--av-offset MS] [--react RULE]...\n"
+        "                        [--react-file FILE]... [--bake OUT.song]] [--paths-from DIR] [--help-command TEXT]\n"
         "       glintwheel-host --song FILE --render DIR|- [--render-pixels FORMAT] [--seconds N] [--max-seconds N]\n"
         "                       [--video WxH] [--stats] [--audio WAV [--react RULE]... [--react-file FILE]...]\n"
         "                       [--record FILE] [--overwrite]\n"

@@ -59,6 +59,8 @@ struct Options {
     // audioName: --audio-name's, else the path.
     std::string audioPath;
     std::string audioName;
+    // How much later than the sound the picture plays live, in milliseconds (negative: sooner).
+    int avOffsetMs = 0;
     std::string tickLogPath;  // empty: no log of the ticks' moments
     // Render the song's frames in song time: "-" as raw BGRA on stdout,
     // otherwise a folder of PNG files. Empty: play in real time.

@@ -53,6 +53,7 @@ std::function<double(double now)> StartingAtZero(std::function<double(double now
     bool started = false;
     return [=](double now) mutable {
         if (!started) {
+            if (now < 0) return 0.0;  // the clock's origin is still to come
             started = true;
             now = 0;
         }

@@ -39,7 +39,9 @@ std::function<double(double now)> SteadyTicks(std::function<void(double due)> ti
 
 // `advance` with its first call's `now` taken as 0, so that the schedule
 // starts at the clock's origin: a song that follows a sound starts with the
-// sound, whatever the device has played by the tick thread's first call.
+// sound, whatever the device has played by the tick thread's first call. A
+// clock that starts before its origin (the picture set later than the
+// sound) is waited for.
 std::function<double(double now)> StartingAtZero(std::function<double(double now)> advance);
 
 }  // namespace player

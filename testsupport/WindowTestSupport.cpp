@@ -85,6 +85,15 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD limitMs) {
     return true;
 }
 
+MSG KeyDown(HWND window, unsigned key) {
+    MSG message{};
+    message.hwnd = window;
+    message.message = WM_KEYDOWN;
+    message.wParam = key;
+    message.lParam = 1;
+    return message;
+}
+
 COLORREF CentrePixel(HWND window) {
     RECT client;
     GetClientRect(window, &client);

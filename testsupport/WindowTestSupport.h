@@ -23,6 +23,9 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD limitMs = 15000)
 // The colour at the centre of the window's client area, read through GDI.
 COLORREF CentrePixel(HWND window);
 
+// A key going down on `window`, as the message loop takes it from the queue.
+MSG KeyDown(HWND window, unsigned key);
+
 // The first window of class `className` that this thread owns, or null.
 HWND FindThreadWindow(const char* className);
 

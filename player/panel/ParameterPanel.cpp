@@ -21,7 +21,7 @@ constexpr int kLeastSliderWidth = 160;
 constexpr int kSwatchWidth = 90;
 constexpr int kTriggerButtonWidth = 90;
 constexpr int kSwatchId = 1200;
-constexpr int kLampIds = 1210;      // the sound's lamps
+constexpr int kLampIds = 1210;      // the sound's lamps, then its offset field
 constexpr int kFieldFrame = 12;     // a value field's edge and margins around its text
 constexpr int kSceneListDropHeight = 200;  // the open list: all seven scenes
 const char kSwatchNote[] = "the background: click, or Enter, for the colour dialog";
@@ -54,8 +54,9 @@ ParameterPanel::~ParameterPanel() {
     if (boldFont_) DeleteObject(boldFont_);
 }
 
-void ParameterPanel::ListenTo(const FeatureFeed& feed, std::vector<ReactingRow> reacting) {
-    meters_.emplace(feed);
+void ParameterPanel::ListenTo(const FeatureFeed& feed, std::atomic<int>& avOffsetMs,
+                              std::vector<ReactingRow> reacting) {
+    meters_.emplace(feed, avOffsetMs);
     rules_.assign(rows_.size(), "");
     for (const ReactingRow& row : reacting)
         if (row.parameter >= 0 && row.parameter < static_cast<int>(rules_.size())) rules_[row.parameter] = row.rule;
@@ -68,7 +69,7 @@ HWND ParameterPanel::Add(const char* className, const char* text, DWORD style, i
 void ParameterPanel::Create(HWND parent, HFONT font) {
     parent_ = parent;
     font_ = font;
-    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&classes);
     const DWORD label = SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;
     for (const PanelRow& row : rows_) CreateRow(row);
@@ -224,6 +225,7 @@ const PanelRow* ParameterPanel::RowOfField(HWND field) const {
 bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND from = reinterpret_cast<HWND>(lParam);
     switch (message) {
+        case WM_VSCROLL: return meters_ && from && meters_->Stepped(from);
         case WM_HSCROLL: {
             const PanelRow* row = from ? RowOfControl(GetDlgCtrlID(from)) : nullptr;
             if (!row) return false;
@@ -237,6 +239,11 @@ bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!from) return false;  // a menu item
             if (LOWORD(wParam) == kSwatchId) {
                 if (HIWORD(wParam) == BN_CLICKED) ChooseColour();
+                return true;
+            }
+            std::string refused;
+            if (meters_ && meters_->Command(wParam, refused)) {
+                if (!refused.empty()) Notify(refused);
                 return true;
             }
             if (const PanelRow* typed = RowOfField(from)) {
@@ -302,6 +309,11 @@ void ParameterPanel::FireTrigger(int number) {
 }
 
 bool ParameterPanel::FieldKey(HWND field, WPARAM key) {
+    std::string refused;
+    if (meters_ && meters_->FieldKey(field, key, refused)) {
+        if (!refused.empty()) Notify(refused);
+        return true;
+    }
     const PanelRow* row = RowOfField(field);
     if (!row || (key != VK_RETURN && key != VK_ESCAPE)) return false;
     if (key == VK_RETURN)

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,10 +36,11 @@ public:
     ParameterPanel& operator=(const ParameterPanel&) = delete;
 
     // Before Create, while a sound plays: a line of the sound's meters and
-    // lamps below the colour, fed by `feed` (which must outlive the panel),
+    // lamps below the colour, fed by `feed`, with the field of the picture's
+    // offset against the sound, `avOffsetMs` (both must outlive the panel),
     // and the reacting rows marked, their names in bold and their rules
     // before what they do.
-    void ListenTo(const FeatureFeed& feed, std::vector<ReactingRow> reacting);
+    void ListenTo(const FeatureFeed& feed, std::atomic<int>& avOffsetMs, std::vector<ReactingRow> reacting);
 
     // Creates the controls as children of `parent`, in Tab order, drawn with `font`.
     void Create(HWND parent, HFONT font);

@@ -4,14 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "player/panel/Controls.h"
+#include "player/sound/SoundClock.h"
 
 namespace player {
 namespace {
 
 const char* const kMeterNames[] = {"level", "bass", "mid", "treble"};
 const char* const kLampNames[] = {"onset", "beat"};
+// The offset's field between its two labels: "picture [ 40 ] ms later".
+const char* const kOffsetLabels[] = {"picture", "ms later"};
+constexpr int kArrowsWidth = 16;
 constexpr int kMeterRange = 1000;
 constexpr int kLeastBarWidth = 50;
 constexpr int kLampSize = 14;
@@ -63,27 +69,48 @@ void SoundMeters::Create(HWND parent, HFONT font, int firstId) {
         labels_.push_back(AddControl(parent, font, WC_STATICA, kLampNames[i], label));
         labelWidths_.push_back(widthOf(kLampNames[i]));
     }
+    // The field holds "-1000" inside its edge; its arrows step by 5 ms, by 50 when held.
+    labels_.push_back(AddControl(parent, font, WC_STATICA, kOffsetLabels[0], label));
+    labelWidths_.push_back(widthOf(kOffsetLabels[0]) + 4);
+    offsetField_ = AddControl(parent, font, WC_EDITA, "", ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP,
+                              firstId + static_cast<int>(lamps_.size()), WS_EX_CLIENTEDGE);
+    SendMessageA(offsetField_, EM_LIMITTEXT, 5, 0);
+    offsetFieldWidth_ = widthOf("-0000") + 12;
+    offsetArrows_ = AddControl(parent, font, UPDOWN_CLASSA, "",
+                               UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS);
+    SendMessageA(offsetArrows_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(offsetField_), 0);
+    SendMessageA(offsetArrows_, UDM_SETRANGE32, -sound::kMostAvOffsetMs, sound::kMostAvOffsetMs);
+    UDACCEL steps[] = {{0, 5}, {1, 50}};
+    SendMessageA(offsetArrows_, UDM_SETACCEL, 2, reinterpret_cast<LPARAM>(steps));
+    ShowOffset();
+    labels_.push_back(AddControl(parent, font, WC_STATICA, kOffsetLabels[1], label));
+    labelWidths_.push_back(widthOf(kOffsetLabels[1]));
     SelectObject(context, before);
     ReleaseDC(parent, context);
 }
 
-int SoundMeters::MinimumWidth() const {
+// The lamps and the offset, which stand at the line's end.
+int SoundMeters::EndWidth() const {
     int width = 0;
-    for (size_t i = 0; i < bars_.size(); ++i) width += labelWidths_[i] + kLeastBarWidth + kGap;
     for (size_t i = 0; i < lamps_.size(); ++i) width += kLampSize + 4 + labelWidths_[bars_.size() + i] + kGap;
+    size_t offsetLabels = bars_.size() + lamps_.size();
+    return width + labelWidths_[offsetLabels] + offsetFieldWidth_ + kArrowsWidth + 4 + labelWidths_[offsetLabels + 1];
+}
+
+int SoundMeters::MinimumWidth() const {
+    int width = EndWidth();
+    for (size_t i = 0; i < bars_.size(); ++i) width += labelWidths_[i] + kLeastBarWidth + kGap;
     return width;
 }
 
-// The meters share what the lamps leave; the lamps stand at the line's end.
+// The meters share what the lamps and the offset leave.
 void SoundMeters::Layout(HDWP& moves, int x, int y, int width, int height) {
     auto place = [&](HWND window, int left, int top, int w, int h) {
         moves = DeferWindowPos(moves, window, nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     };
-    int lampsWidth = 0;
-    for (size_t i = 0; i < lamps_.size(); ++i) lampsWidth += kLampSize + 4 + labelWidths_[bars_.size() + i] + kGap;
     int labelsWidth = 0;
     for (size_t i = 0; i < bars_.size(); ++i) labelsWidth += labelWidths_[i] + kGap;
-    int barWidth = std::max(kLeastBarWidth, (width - lampsWidth - labelsWidth) / static_cast<int>(bars_.size()));
+    int barWidth = std::max(kLeastBarWidth, (width - EndWidth() - labelsWidth) / static_cast<int>(bars_.size()));
     int left = x;
     int barHeight = height / 2;
     for (size_t i = 0; i < bars_.size(); ++i) {
@@ -99,6 +126,15 @@ void SoundMeters::Layout(HDWP& moves, int x, int y, int width, int height) {
         place(labels_[label], left, y, labelWidths_[label], height);
         left += labelWidths_[label] + kGap;
     }
+    size_t label = bars_.size() + lamps_.size();
+    place(labels_[label], left, y, labelWidths_[label], height);
+    left += labelWidths_[label];
+    int fieldHeight = std::min(height, height / 2 + 10);
+    place(offsetField_, left, y + (height - fieldHeight) / 2, offsetFieldWidth_, fieldHeight);
+    left += offsetFieldWidth_;
+    place(offsetArrows_, left, y + (height - fieldHeight) / 2, kArrowsWidth, fieldHeight);
+    left += kArrowsWidth + 4;
+    place(labels_[label + 1], left, y, labelWidths_[label + 1], height);
 }
 
 void SoundMeters::Update() {
@@ -121,6 +157,48 @@ void SoundMeters::Update() {
         }
         if (wasLit != (lamp.litFor > 0)) InvalidateRect(lamp.window, nullptr, FALSE);
     }
+}
+
+bool SoundMeters::Command(WPARAM wParam, std::string& refused) {
+    if (LOWORD(wParam) != GetDlgCtrlID(offsetField_)) return false;
+    if (HIWORD(wParam) == EN_KILLFOCUS) TakeTypedOffset(refused);
+    return true;
+}
+
+bool SoundMeters::Stepped(HWND from) {
+    if (from != offsetArrows_) return false;
+    avOffsetMs_ = static_cast<int>(SendMessageA(offsetArrows_, UDM_GETPOS32, 0, 0));
+    return true;
+}
+
+bool SoundMeters::FieldKey(HWND field, WPARAM key, std::string& refused) {
+    if (field != offsetField_ || (key != VK_RETURN && key != VK_ESCAPE)) return false;
+    if (key == VK_RETURN)
+        TakeTypedOffset(refused);
+    else
+        ShowOffset();
+    SendMessageA(offsetField_, EM_SETSEL, 0, -1);
+    return true;
+}
+
+void SoundMeters::TakeTypedOffset(std::string& refused) {
+    if (!SendMessageA(offsetField_, EM_GETMODIFY, 0, 0)) return;
+    char text[16] = {};
+    GetWindowTextA(offsetField_, text, sizeof text);
+    char* end = nullptr;
+    long ms = std::strtol(text, &end, 10);
+    if (text[0] != '\0' && *end == '\0' && std::labs(ms) <= sound::kMostAvOffsetMs)
+        avOffsetMs_ = static_cast<int>(ms);
+    else
+        refused = std::string("The picture's offset against the sound is a whole number of milliseconds from -") +
+                  std::to_string(sound::kMostAvOffsetMs) + " to " + std::to_string(sound::kMostAvOffsetMs) + "; \"" +
+                  text + "\" is not one of them";
+    ShowOffset();
+}
+
+void SoundMeters::ShowOffset() {
+    SendMessageA(offsetArrows_, UDM_SETPOS32, 0, avOffsetMs_.load());
+    SendMessageA(offsetField_, EM_SETMODIFY, FALSE, 0);
 }
 
 bool SoundMeters::Draw(const DRAWITEMSTRUCT& item) const {

@@ -1,14 +1,18 @@
 // The sound's features in the player's window while --audio plays: a meter
 // each for the level and the bass, mid and treble bands (comctl32 progress
 // bars), and a lamp each for the onsets and the beats, lit a moment after
-// each one. The ticks publish what they read into a FeatureFeed; the meters
-// show the latest on the window's follow timer. UI thread, but for Publish.
+// each one; beside them the picture's offset against the sound, in a field
+// with arrows. The ticks publish what they read into a FeatureFeed; the
+// meters show the latest on the window's follow timer. UI thread, but for
+// Publish.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "player/sound/SoundFeatures.h"
@@ -32,11 +36,13 @@ private:
 
 class SoundMeters {
 public:
-    // `feed` must outlive the meters.
-    explicit SoundMeters(const FeatureFeed& feed) : feed_(feed) {}
+    // `feed` and `avOffsetMs` must outlive the meters. `avOffsetMs` is how
+    // much later than the sound the picture plays (--av-offset, then the
+    // field's), read by the tick thread.
+    SoundMeters(const FeatureFeed& feed, std::atomic<int>& avOffsetMs) : feed_(feed), avOffsetMs_(avOffsetMs) {}
 
     // Creates the controls as children of `parent`, drawn with `font`; the
-    // lamps' ids run from `firstId`.
+    // lamps' and the offset's ids run from `firstId`.
     void Create(HWND parent, HFONT font, int firstId);
     // The least width of the line from `x`, and placing it there in `width`.
     int MinimumWidth() const;
@@ -45,7 +51,16 @@ public:
     void Update();
     // A lamp's WM_DRAWITEM; false for any other control.
     bool Draw(const DRAWITEMSTRUCT& item) const;
-    size_t Controls() const { return labels_.size() + bars_.size() + lamps_.size(); }
+    // The offset's field and arrows. What the arrows step to goes to the
+    // clock at once; what is typed when Enter is pressed or the field is
+    // left, Esc drops it. Each is false for other controls or keys; a typed
+    // offset that is not a whole number of milliseconds within the range is
+    // refused, with the reason in `refused`, the field showing the offset in
+    // force again.
+    bool Command(WPARAM wParam, std::string& refused);
+    bool Stepped(HWND from);
+    bool FieldKey(HWND field, WPARAM key, std::string& refused);
+    size_t Controls() const { return labels_.size() + bars_.size() + lamps_.size() + 2; }
 
 private:
     struct Lamp {
@@ -54,13 +69,20 @@ private:
         int litFor;       // updates it stays lit
     };
 
+    int EndWidth() const;
+    void TakeTypedOffset(std::string& refused);
+    void ShowOffset();
+
     const FeatureFeed& feed_;
+    std::atomic<int>& avOffsetMs_;
     int firstId_ = 0;
     std::vector<HWND> labels_;  // each meter's and lamp's name
     std::vector<HWND> bars_;
     std::vector<int> shown_;    // each bar's position
     std::vector<Lamp> lamps_;   // onset, beat
-    std::vector<int> labelWidths_;
+    std::vector<int> labelWidths_;  // the meters', the lamps', then the offset's before and after its field
+    HWND offsetField_ = nullptr, offsetArrows_ = nullptr;
+    int offsetFieldWidth_ = 0;
 };
 
 }  // namespace player

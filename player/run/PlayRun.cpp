@@ -50,16 +50,21 @@ ExitCode ReportRun(const Options& options, Session& session, FrameWatcher& watch
 }
 
 // With --audio: the sound playing on the default device, and the song's clock
-// that its play position gives; without a device (said once) the
-// performance counter from the sound's start times the ticks alike.
+// that its play position gives, `avOffsetMs` behind it; without a device
+// (said once) the performance counter from the sound's start times the ticks
+// alike.
 class PlayingSound {
 public:
-    // `sound` must outlive the playing; it starts at once.
-    PlayingSound(const sound::Sound& sound, const std::string& name) : output_(sound) {
+    // `sound` and `avOffsetMs` must outlive the playing; it starts at once.
+    PlayingSound(const sound::Sound& sound, const std::string& name, const std::atomic<int>& avOffsetMs,
+                 TickLog& tickLog)
+        : output_(sound), avOffsetMs_(avOffsetMs) {
         std::string error;
         if (output_.Start(error)) {
-            clock_.emplace([this](uint64_t& frames) { return output_.PlayedFrames(frames); }, sound.sampleRate,
-                           sound.Frames(), [this] { return started_.Seconds(); });
+            clock_.emplace([this](sound::SoundClock::Count& count) { return output_.PlayedFrames(count); },
+                           sound.sampleRate, sound.Frames(), output_.PeriodSeconds(),
+                           [this] { return started_.Seconds(); });
+            if (tickLog.IsOpen()) tickLog.Note(output_.Timing());
         } else {
             ReportNote("no sound device (" + error + "): " + name +
                        " plays in silence, the ticks timed by the system's clock as the sound would time them");
@@ -67,10 +72,11 @@ public:
         }
     }
     // Tick thread.
-    double Seconds() { return clock_ ? clock_->Seconds() : started_.Seconds(); }
+    double Seconds() { return (clock_ ? clock_->Seconds() : started_.Seconds()) - avOffsetMs_ / 1000.0; }
 
 private:
     sound::SoundOutput output_;
+    const std::atomic<int>& avOffsetMs_;
     Stopwatch started_;
     std::optional<sound::SoundClock> clock_;
 };
@@ -79,7 +85,7 @@ private:
 // shows the features the ticks read and marks the rows that react, with their rules.
 void ShowPlaying(Session& session, const host::MachineDescription& description, const Options& options,
                  const Song& song, const SoundReaction& listening, const FeatureFeed& features,
-                 std::function<PlayPosition()> position) {
+                 std::atomic<int>& avOffsetMs, std::function<PlayPosition()> position) {
     NowPlaying playing;
     playing.song = song.rows.empty() ? nullptr : &song;
     playing.songFile = options.songPath;
@@ -89,7 +95,7 @@ void ShowPlaying(Session& session, const host::MachineDescription& description, 
     if (!listening.sound) return;
     std::vector<ReactingRow> reacting;
     for (const react::ReactRule& rule : listening.reaction.Rules()) reacting.push_back({rule.parameter, rule.text});
-    session.Window().Panel().ListenTo(features, reacting);
+    session.Window().Panel().ListenTo(features, avOffsetMs, reacting);
 }
 
 // Plays one row on the tick thread: at its tempo, a tick of that length, due at that moment.
@@ -139,7 +145,9 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     std::atomic<uint64_t> ticksPlayed{0};
     Session session(library, options, listening.reaction);
     FeatureFeed features;  // the sound's features, published by the ticks that read them
-    ShowPlaying(session, library.Description(), options, song, listening, features,
+    // How much later than the sound the picture plays: the window's field sets it, the tick thread reads it.
+    std::atomic<int> avOffsetMs{options.avOffsetMs};
+    ShowPlaying(session, library.Description(), options, song, listening, features, avOffsetMs,
                 [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
@@ -166,7 +174,7 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     ExitCode loopEnd;
     {
         // The sound starts just before the ticks, which follow it from its start.
-        if (sound) playingSound.emplace(*sound, options.audioName);
+        if (sound) playingSound.emplace(*sound, options.audioName, avOffsetMs, tickLog);
         TickThread ticks(advance, songTime);
         session.IssueStartCommands();
         loopEnd = RunMessageLoop(

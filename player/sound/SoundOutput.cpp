@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "player/report/Report.h"
@@ -81,6 +82,7 @@ void SoundOutput::Play() {
     format.nBlockAlign = static_cast<WORD>(format.nChannels * 2);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     UINT64 frequency = 0;
+    REFERENCE_TIME period = 0, latency = 0;
     HRESULT result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                                       reinterpret_cast<void**>(&devices));
     if (FAILED(result)) error_ = DeviceError("cannot list the sound devices", result);
@@ -97,8 +99,12 @@ void SoundOutput::Play() {
                                                               reinterpret_cast<void**>(&render))) ||
                            FAILED(result = client->GetService(__uuidof(IAudioClock),
                                                               reinterpret_cast<void**>(&clock_))) ||
-                           FAILED(result = clock_->GetFrequency(&frequency))))
+                           FAILED(result = clock_->GetFrequency(&frequency)) ||
+                           FAILED(result = client->GetDevicePeriod(&period, nullptr)) ||
+                           FAILED(result = client->GetStreamLatency(&latency))))
         error_ = DeviceError("cannot play on the sound device", result);
+    period_ = period / 1e7;
+    latency_ = latency / 1e7;
 
     const uint64_t total = sound_.Frames();
     uint64_t written = 0;
@@ -155,15 +161,27 @@ void SoundOutput::Play() {
     if (SUCCEEDED(comStarted)) CoUninitialize();
 }
 
-bool SoundOutput::PlayedFrames(uint64_t& frames) {
+std::string SoundOutput::Timing() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "the sound device counts every %.1f ms; its stream latency is %.1f ms",
+                  period_ * 1000, latency_ * 1000);
+    return text;
+}
+
+bool SoundOutput::PlayedFrames(SoundClock::Count& count) {
     if (failed_) return false;
     if (drained_) {
-        frames = sound_.Frames();
+        count = {sound_.Frames(), 0};
         return true;
     }
-    UINT64 position = 0;
-    if (!clock_ || FAILED(clock_->GetPosition(&position, nullptr))) return false;
-    frames = static_cast<uint64_t>(static_cast<double>(position) * clockToFrames_);
+    UINT64 position = 0, countedAt = 0;  // the counter's time of the count, in 100 ns
+    if (!clock_ || FAILED(clock_->GetPosition(&position, &countedAt))) return false;
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    double secondsNow = static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+    count.frames = static_cast<uint64_t>(static_cast<double>(position) * clockToFrames_);
+    count.secondsAgo = std::max(0.0, secondsNow - countedAt / 1e7);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "player/sound/Sound.h"
+#include "player/sound/SoundClock.h"
 
 struct IAudioClock;
 
@@ -30,9 +31,18 @@ public:
     bool Start(std::string& error);
 
     // The sample frames (one sample of each channel) the device has played
-    // since the start, by the stream's clock; the whole sound once its last
-    // frame has played. False when the device cannot tell.
-    bool PlayedFrames(uint64_t& frames);
+    // since the start, by the stream's clock, and how long ago the device
+    // counted them; the whole sound once its last frame has played. False
+    // when the device cannot tell.
+    bool PlayedFrames(SoundClock::Count& count);
+
+    // Once started: how often the device takes the stream's frames, and the
+    // stream's latency as the device reports it (what it holds between a
+    // frame written and a frame played), in seconds.
+    double PeriodSeconds() const { return period_; }
+    double LatencySeconds() const { return latency_; }
+    // Both, said in a line.
+    std::string Timing() const;
 
 private:
     static DWORD WINAPI Feed(void* self);
@@ -46,6 +56,7 @@ private:
     std::string error_;         // the feeder thread's, read once started_ is set
     IAudioClock* clock_ = nullptr;
     double clockToFrames_ = 0;  // frames a unit of the clock
+    double period_ = 0, latency_ = 0;
     std::atomic<bool> drained_{false};  // every frame written has played
     std::atomic<bool> failed_{false};   // the device stopped taking the sound
 };

@@ -1,5 +1,6 @@
 #include "player/sound/WavReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -24,8 +25,48 @@ constexpr uint8_t kFormatGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x8
 // 25 minutes of stereo at 44.1 kHz.
 constexpr uint64_t kMostSamples = uint64_t{128} << 20;
 
+// The samples are decoded this many bytes of the file at a time: a long
+// file's bytes are never all in memory beside its samples.
+constexpr size_t kBlockBytes = size_t{1} << 20;
+
 uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 uint32_t Dword(const uint8_t* at) { return Word(at) | static_cast<uint32_t>(Word(at + 2)) << 16; }
+
+// Where the reader takes the WAV's bytes from: memory, or a file.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // `count` bytes from `at`, which the caller keeps within Size(); false if they cannot be read.
+    virtual bool Read(uint64_t at, size_t count, uint8_t* out) = 0;
+};
+
+class MemoryBytes : public ByteSource {
+public:
+    explicit MemoryBytes(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    bool Read(uint64_t at, size_t count, uint8_t* out) override {
+        std::memcpy(out, bytes_.data() + at, count);
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+};
+
+class FileBytes : public ByteSource {
+public:
+    FileBytes(std::ifstream& file, uint64_t size) : file_(file), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    bool Read(uint64_t at, size_t count, uint8_t* out) override {
+        file_.seekg(static_cast<std::streamoff>(at));
+        return static_cast<bool>(file_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count)));
+    }
+
+private:
+    std::ifstream& file_;
+    uint64_t size_;
+};
 
 struct Format {
     uint16_t tag = 0;  // kPcm or kFloat, an extensible format's too
@@ -37,21 +78,24 @@ struct Format {
 
 class Reader {
 public:
-    Reader(const std::vector<uint8_t>& bytes, const std::string& name) : bytes_(bytes), name_(name) {}
+    Reader(ByteSource& bytes, const std::string& name) : bytes_(bytes), name_(name) {}
 
     WavRead Read() {
-        if (bytes_.size() < 12 || std::memcmp(bytes_.data(), "RIFF", 4) != 0 ||
-            std::memcmp(bytes_.data() + 8, "WAVE", 4) != 0)
+        uint8_t riff[12];
+        if (bytes_.Size() < 12 || !bytes_.Read(0, 12, riff)) return Fail(0, "not a WAV file (no RIFF WAVE header)");
+        if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
             return Fail(0, "not a WAV file (no RIFF WAVE header)");
         // The RIFF size is often wrong in files written as a stream; the chunks say where things are.
-        size_t at = 12;
-        size_t dataAt = 0, dataBytes = 0;
+        uint64_t at = 12;
+        uint64_t dataAt = 0, dataBytes = 0;
         bool haveFormat = false, haveData = false;
-        while (at + 8 <= bytes_.size() && !(haveFormat && haveData)) {
-            const char* id = reinterpret_cast<const char*>(bytes_.data() + at);
-            uint64_t size = Dword(bytes_.data() + at + 4);
-            size_t body = at + 8;
-            size_t left = bytes_.size() - body;
+        uint8_t header[8];
+        while (at + 8 <= bytes_.Size() && !(haveFormat && haveData)) {
+            if (!bytes_.Read(at, 8, header)) return Fail(at, "the file cannot be read here");
+            const char* id = reinterpret_cast<const char*>(header);
+            uint64_t size = Dword(header + 4);
+            uint64_t body = at + 8;
+            uint64_t left = bytes_.Size() - body;
             if (std::memcmp(id, "data", 4) == 0) {
                 haveData = true;
                 dataAt = body;
@@ -62,16 +106,16 @@ public:
                                               " of " + std::to_string(size) + " bytes are there");
                     size = left;
                 }
-                dataBytes = static_cast<size_t>(size);
+                dataBytes = size;
             } else if (size > left) {
                 return Fail(at, "chunk \"" + Printable(id) + "\" of " + std::to_string(size) +
                                     " bytes runs past the end of the file");
             } else if (std::memcmp(id, "fmt ", 4) == 0) {
                 if (haveFormat) return Fail(at, "a second \"fmt \" chunk");
-                if (!ReadFormat(body, static_cast<size_t>(size))) return Failure();
+                if (!ReadFormat(body, size)) return Failure();
                 haveFormat = true;
             }
-            at = body + static_cast<size_t>(size) + (size & 1);  // chunks are padded to an even length
+            at = body + size + (size & 1);  // chunks are padded to an even length
         }
         if (!haveFormat) return Fail(at, "no \"fmt \" chunk: the file does not say how its samples are stored");
         if (!haveData) return Fail(at, "no \"data\" chunk: the file holds no samples");
@@ -79,9 +123,11 @@ public:
     }
 
 private:
-    bool ReadFormat(size_t at, size_t size) {
+    bool ReadFormat(uint64_t at, uint64_t size) {
         if (size < 16) return Failed(at, "the \"fmt \" chunk is " + std::to_string(size) + " bytes, too short");
-        const uint8_t* fmt = bytes_.data() + at;
+        uint8_t fmt[40] = {};  // the extensible format's fields, the longest read
+        if (!bytes_.Read(at, static_cast<size_t>(std::min<uint64_t>(size, sizeof fmt)), fmt))
+            return Failed(at, "the file cannot be read here");
         format_.tag = Word(fmt);
         format_.channels = Word(fmt + 2);
         uint32_t rate = Dword(fmt + 4);
@@ -114,8 +160,8 @@ private:
         return true;
     }
 
-    WavRead Decode(size_t at, size_t bytes) {
-        size_t frames = bytes / format_.blockAlign;
+    WavRead Decode(uint64_t at, uint64_t bytes) {
+        uint64_t frames = bytes / format_.blockAlign;
         if (frames == 0) return Fail(at, "the \"data\" chunk holds no samples");
         uint64_t samples = static_cast<uint64_t>(frames) * format_.channels;
         if (samples > kMostSamples)
@@ -132,9 +178,17 @@ private:
         } catch (const std::bad_alloc&) {
             return Fail(at, "not enough memory for " + std::to_string(samples) + " samples");
         }
-        const uint8_t* in = bytes_.data() + at;
+        const size_t sampleBytes = format_.bits / 8;
+        std::vector<uint8_t> block(kBlockBytes / sampleBytes * sampleBytes);
         float* out = sound.samples.data();
-        for (size_t i = 0; i < sound.samples.size(); ++i) out[i] = Sample(in + i * (format_.bits / 8));
+        for (size_t done = 0; done < sound.samples.size();) {
+            size_t count = std::min(block.size() / sampleBytes, sound.samples.size() - done);
+            uint64_t from = at + uint64_t{done} * sampleBytes;
+            if (!bytes_.Read(from, count * sampleBytes, block.data()))
+                return Fail(from, "the file cannot be read here");
+            for (size_t i = 0; i < count; ++i) out[done + i] = Sample(block.data() + i * sampleBytes);
+            done += count;
+        }
         return WavRead::Read(std::move(sound), std::move(notes_));
     }
 
@@ -169,17 +223,17 @@ private:
     }
 
     // Keeps the error for Failure(); false, for `return Failed(...)` out of a check.
-    bool Failed(size_t at, const std::string& what) {
+    bool Failed(uint64_t at, const std::string& what) {
         error_ = {name_ + ": byte " + std::to_string(at), what};
         return false;
     }
     WavRead Failure() { return WavRead::Failed(std::move(error_)); }
-    WavRead Fail(size_t at, const std::string& what) {
+    WavRead Fail(uint64_t at, const std::string& what) {
         Failed(at, what);
         return Failure();
     }
 
-    const std::vector<uint8_t>& bytes_;
+    ByteSource& bytes_;
     const std::string& name_;
     Format format_;
     std::vector<std::string> notes_;
@@ -188,7 +242,10 @@ private:
 
 }  // namespace
 
-WavRead ReadWav(const std::vector<uint8_t>& bytes, const std::string& name) { return Reader(bytes, name).Read(); }
+WavRead ReadWav(const std::vector<uint8_t>& bytes, const std::string& name) {
+    MemoryBytes source(bytes);
+    return Reader(source, name).Read();
+}
 
 WavRead LoadWav(const std::string& path, const std::string& givenName) {
     const std::string& name = givenName.empty() ? path : givenName;
@@ -200,17 +257,9 @@ WavRead LoadWav(const std::string& path, const std::string& givenName) {
     if (!file) return WavRead::Failed({name, std::string("cannot open the sound file: ") + std::strerror(errno)});
     file.seekg(0, std::ios::end);
     std::streamoff size = file.tellg();
-    file.seekg(0);
-    std::vector<uint8_t> bytes;
-    try {
-        if (static_cast<uint64_t>(size) > SIZE_MAX / 2) throw std::bad_alloc();
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return WavRead::Failed({name, "the sound file is too big to read into memory"});
-    }
-    if (size < 0 || !file.read(reinterpret_cast<char*>(bytes.data()), size))
-        return WavRead::Failed({name, "cannot read the sound file"});
-    return ReadWav(bytes, name);
+    if (size < 0) return WavRead::Failed({name, "cannot read the sound file"});
+    FileBytes source(file, static_cast<uint64_t>(size));
+    return Reader(source, name).Read();
 }
 
 }  // namespace player::sound

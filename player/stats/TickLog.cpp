@@ -13,6 +13,10 @@ bool TickLog::Open(const std::string& path, const files::WriteRules& rules, std:
     return file_.Open(path, rules, error) && file_.Write("# tick due played counter\n", error);
 }
 
+void TickLog::Note(const std::string& text) {
+    if (file_.IsOpen()) file_.Write("# " + text + "\n", error_);
+}
+
 void TickLog::Write(uint64_t number, double dueSeconds, double clockSeconds) {
     if (!file_.IsOpen()) return;
     LARGE_INTEGER counter;

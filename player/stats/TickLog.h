@@ -18,6 +18,8 @@ public:
     // Creates the log with its heading line, as `rules` allow; false, with the reason, if it cannot.
     bool Open(const std::string& path, const files::WriteRules& rules, std::string& error);
     bool IsOpen() const { return file_.IsOpen(); }
+    // A comment line, before the ticks: what the clock is made of.
+    void Note(const std::string& text);
     // Tick `number` (0 for the first), due at `dueSeconds`, played at `clockSeconds`.
     // A line that cannot be written ends the log, unwritten; Close says why.
     void Write(uint64_t number, double dueSeconds, double clockSeconds);

@@ -73,6 +73,10 @@ TEST(OptionsTest, TheRunOptionsAreKept) {
     EXPECT_EQ(options.captureEvery, 16u);
     EXPECT_EQ(options.contactSheetPath, "sheet.png");
     EXPECT_TRUE(options.showStats);
+    for (auto [given, ms] : {std::pair{"-250", -250}, {"1000", 1000}, {"+40", 40}}) {
+        ASSERT_TRUE(player::ParseOptions({"--audio", "a.wav", "--av-offset", given}, options, error)) << error;
+        EXPECT_EQ(options.avOffsetMs, ms) << given;
+    }
 }
 
 TEST(OptionsTest, TheHostSongOptionsAreKept) {
@@ -192,6 +196,12 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         {{"--audio", "a.wav", "--bake", "out.song"}, "--bake needs a --react or --react-file"},
         {{"--song", "a.song", "--audio", "a.wav", "--react", "Red=bass", "--bake", "o.song", "--render", "-"},
          "--bake ends the run by itself"},
+        {{"--audio", "a.wav", "--av-offset", "1001"}, "--av-offset needs a whole number of milliseconds from -1000"},
+        {{"--audio", "a.wav", "--av-offset", "40ms"}, "--av-offset needs a whole number of milliseconds"},
+        {{"--audio", "a.wav", "--av-offset", ""}, "--av-offset needs a whole number of milliseconds"},
+        {{"--av-offset", "40"}, "--av-offset needs an --audio played live"},
+        {{"--song", "a.song", "--audio", "a.wav", "--render", "-", "--av-offset", "-40"},
+         "--av-offset needs an --audio played live"},
     };
     for (const Case& c : cases) {
         player::Options options;

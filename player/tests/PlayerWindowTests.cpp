@@ -29,6 +29,7 @@
 #include "player/WindowPlacement.h"
 #include "player/host/MachineMenu.h"
 #include "player/song/SongPlayer.h"
+#include "testsupport/WindowTestSupport.h"
 
 namespace {
 
@@ -83,12 +84,7 @@ protected:
     void Click(const std::string& name) { SendMessageA(Control(name), BM_CLICK, 0, 0); }
     // A key going down on the focused control, through the player's message loop's first step.
     bool PressKey(unsigned key) {
-        HWND focus = GetFocus() ? GetFocus() : window->Window();
-        MSG message{};
-        message.hwnd = focus;
-        message.message = WM_KEYDOWN;
-        message.wParam = key;
-        message.lParam = 1;
+        MSG message = KeyDown(GetFocus() ? GetFocus() : window->Window(), key);
         return window->PreTranslate(message);
     }
 

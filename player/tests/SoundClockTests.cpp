@@ -1,5 +1,6 @@
 // The song's clock while a sound plays, against a sound device the tests
-// stand in for: the ticks follow the device's count of samples played, wait
+// stand in for: the ticks follow the device's count of samples played from
+// its first frame, run on between its counts for at most a period, wait
 // while it stands still, catch up when it jumps, and go on by the
 // performance counter once the sound is over or the device fails.
 #include <gtest/gtest.h>
@@ -17,17 +18,20 @@
 namespace player {
 namespace {
 
-constexpr int kRate = 1000;  // frames a second: a frame a millisecond
+constexpr int kRate = 1000;        // frames a second: a frame a millisecond
+constexpr double kPeriod = 0.010;  // the device counts every 10 ms
 
-// A device whose count the test sets; the tick thread asks it.
+// A device whose count, and how long before the question it made it, the
+// test sets; the tick thread asks it.
 struct StandInDevice {
     std::atomic<uint64_t> frames{0};
+    std::atomic<double> secondsAgo{0};
     std::atomic<bool> answers{true};
     std::atomic<uint64_t> asked{0};
     sound::SoundClock::PlayedFrames Count() {
-        return [this](uint64_t& played) {
+        return [this](sound::SoundClock::Count& count) {
             ++asked;
-            played = frames;
+            count = {frames, secondsAgo};
             return answers.load();
         };
     }
@@ -41,17 +45,36 @@ struct HandClock {
     }
 };
 
-TEST(SoundClock, CountsTheDevicesFramesHoldsWhileItStandsAndNeverStepsBack) {
+TEST(SoundClock, StartsWithTheFirstFramePlayedCountsTheDevicesFramesAndNeverStepsBack) {
     StandInDevice device;
     HandClock stopwatch;
-    sound::SoundClock clock(device.Count(), kRate, 60 * kRate, stopwatch.Reader());
+    sound::SoundClock clock(device.Count(), kRate, 60 * kRate, kPeriod, stopwatch.Reader());
     EXPECT_DOUBLE_EQ(clock.Seconds(), 0);
+    stopwatch.seconds = 0.8;  // the device has not played a frame yet: the clock waits for it
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0);
+    stopwatch.seconds = 1;
     device.frames = 2500;
     EXPECT_DOUBLE_EQ(clock.Seconds(), 2.5);
-    stopwatch.seconds = 10;  // the device stands still: so does the clock
-    EXPECT_DOUBLE_EQ(clock.Seconds(), 2.5);
-    device.frames = 2400;  // a count that goes back is not believed
-    EXPECT_DOUBLE_EQ(clock.Seconds(), 2.5);
+    stopwatch.seconds = 1.004;  // between two counts the sound plays on
+    EXPECT_NEAR(clock.Seconds(), 2.504, 1e-9);
+    stopwatch.seconds = 10;  // the device stands still: the clock a period after its count
+    EXPECT_NEAR(clock.Seconds(), 2.5 + kPeriod, 1e-9);
+    device.frames = 2505;  // a count behind the clock does not move it back
+    EXPECT_NEAR(clock.Seconds(), 2.5 + kPeriod, 1e-9);
+    device.frames = 2400;
+    EXPECT_NEAR(clock.Seconds(), 2.5 + kPeriod, 1e-9);
+}
+
+TEST(SoundClock, ACountMadeBeforeTheQuestionIsThatMuchOlder) {
+    StandInDevice device;
+    HandClock stopwatch;
+    sound::SoundClock clock(device.Count(), kRate, 60 * kRate, kPeriod, stopwatch.Reader());
+    stopwatch.seconds = 3;
+    device.frames = 1000;
+    device.secondsAgo = 0.006;
+    EXPECT_NEAR(clock.Seconds(), 1.006, 1e-9);
+    stopwatch.seconds = 3.003;
+    EXPECT_NEAR(clock.Seconds(), 1.009, 1e-9);
 }
 
 TEST(SoundClock, GoesOnByThePerformanceCounterPastTheEndOrWhenTheDeviceFails) {
@@ -70,7 +93,7 @@ TEST(SoundClock, GoesOnByThePerformanceCounterPastTheEndOrWhenTheDeviceFails) {
         SCOPED_TRACE(c.what);
         StandInDevice device;
         HandClock stopwatch;
-        sound::SoundClock clock(device.Count(), kRate, 5 * kRate, stopwatch.Reader());
+        sound::SoundClock clock(device.Count(), kRate, 5 * kRate, kPeriod, stopwatch.Reader());
         stopwatch.seconds = 7;
         device.frames = c.lastFrames;
         EXPECT_DOUBLE_EQ(clock.Seconds(), c.clockThen);
@@ -92,7 +115,7 @@ bool WaitFor(Condition condition) {
 TEST(SoundClock, TicksFollowTheDevicesPosition) {
     StandInDevice device;
     Stopwatch stopwatch;
-    sound::SoundClock clock(device.Count(), kRate, 3 * kRate, [&] { return stopwatch.Seconds(); });
+    sound::SoundClock clock(device.Count(), kRate, 3 * kRate, kPeriod, [&] { return stopwatch.Seconds(); });
     constexpr double kTick = 0.1;
     std::mutex lock;
     std::vector<double> dues, heard;  // each tick's moment, and the device's position when it played
@@ -108,7 +131,8 @@ TEST(SoundClock, TicksFollowTheDevicesPosition) {
     {
         TickThread thread(SteadyTicks(tick, kTick, true), [&] { return clock.Seconds(); });
         // The device has played 0.35 s: the ticks at 0, 0.1, 0.2 and 0.3, and
-        // no more however often the tick thread looks.
+        // no more however often the tick thread looks (the clock runs on
+        // from the count to 0.36 s at most).
         device.frames = 350;
         ASSERT_TRUE(WaitFor([&] { return ticks() == 4; }));
         uint64_t asked = device.asked;
@@ -126,8 +150,26 @@ TEST(SoundClock, TicksFollowTheDevicesPosition) {
     }
     for (size_t i = 0; i < 11; ++i) {
         EXPECT_NEAR(dues[i], i * kTick, 1e-9);
-        EXPECT_GE(heard[i] + 1e-9, dues[i]) << "tick " << i << " played before the device reached it";
+        EXPECT_GE(heard[i] + kPeriod + 1e-9, dues[i])
+            << "tick " << i << " played more than a period before the device reached it";
     }
+}
+
+// With the picture set later than the sound the song's clock starts below
+// 0: the first tick waits for its moment instead of playing at once.
+TEST(SoundClock, ASongSetLaterThanTheSoundWaitsForItsFirstMoment) {
+    std::atomic<double> clock{-0.1};
+    std::atomic<int> ticks{0};
+    std::atomic<double> firstDue{-1};
+    auto tick = [&](double due) {
+        if (ticks++ == 0) firstDue = due;
+    };
+    TickThread thread(StartingAtZero(SteadyTicks(tick, 0.05, true)), [&] { return clock.load(); });
+    Sleep(50);
+    EXPECT_EQ(ticks, 0);
+    clock = 0.001;
+    ASSERT_TRUE(WaitFor([&] { return ticks > 0; }));
+    EXPECT_EQ(firstDue, 0.0);
 }
 
 }  // namespace

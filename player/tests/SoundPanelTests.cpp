@@ -1,12 +1,14 @@
 // The player's window while a sound plays: a meter each for the level and
-// the three bands, onset and beat lamps lit a moment after each, and the
-// rows that follow the sound marked with their rules.
+// the three bands, onset and beat lamps lit a moment after each, the
+// picture's offset against the sound, and the rows that follow the sound
+// marked with their rules.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ protected:
         performance.emplace(player::PanelRowsOf(library.Description()));
         recording.emplace(player::SongColumnsOf(library.Description()), "the sound panel's tests", *performance);
         window.emplace(*machine, library.Description(), *performance, *recording);
-        window->Panel().ListenTo(feed, std::move(reacting));
+        window->Panel().ListenTo(feed, avOffsetMs, std::move(reacting));
         ASSERT_TRUE(window->Create(error)) << error;
     }
     void TearDown() override {
@@ -71,6 +73,7 @@ protected:
     std::optional<player::Recording> recording;
     std::optional<player::PlayerWindow> window;
     player::FeatureFeed feed;
+    std::atomic<int> avOffsetMs{40};  // as --av-offset 40 gives it
 };
 
 TEST_F(SoundPanelTest, TheMetersShowTheLatestTicksFeaturesAndTheLampsLightAfterEachEvent) {
@@ -103,6 +106,50 @@ TEST_F(SoundPanelTest, TheMetersShowTheLatestTicksFeaturesAndTheLampsLightAfterE
     window->Panel().ShowValuesInForce();
     EXPECT_NE(LampCentre(lamps[1]), kDarkLamp);
     EXPECT_EQ(SendMessageA(bars[1], PBM_GETPOS, 0, 0), 0);
+}
+
+TEST_F(SoundPanelTest, TheOffsetFieldShowsThePicturesOffsetAndMovesItByTypingOrStepping) {
+    Open({});
+    std::vector<HWND> arrows = Children(UPDOWN_CLASSA);
+    ASSERT_EQ(arrows.size(), 1u);
+    auto field = reinterpret_cast<HWND>(SendMessageA(arrows[0], UDM_GETBUDDY, 0, 0));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(Text(field), "40");
+    // A key going down in the field, through the player's message loop's first step.
+    auto press = [&](unsigned key) {
+        MSG message = KeyDown(field, key);
+        return window->PreTranslate(message);
+    };
+    auto type = [&](const std::string& keys) {
+        SetFocus(field);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+        for (char key : keys) SendMessageA(field, WM_CHAR, static_cast<WPARAM>(key), 1);
+    };
+    type("-120");
+    EXPECT_EQ(avOffsetMs, 40) << "taken before Enter";
+    EXPECT_TRUE(press(VK_RETURN));
+    EXPECT_EQ(avOffsetMs, -120);
+    // The arrow keys step it by 5 ms at once.
+    EXPECT_TRUE(press(VK_UP));
+    EXPECT_EQ(avOffsetMs, -115);
+    EXPECT_EQ(Text(field), "-115");
+    // Beyond a second, or not a number: refused, said, and the offset in force shown again.
+    for (const char* typed : {"1500", "-", "12a"}) {
+        type(typed);
+        EXPECT_TRUE(press(VK_RETURN));
+        EXPECT_EQ(avOffsetMs, -115) << typed;
+        EXPECT_EQ(Text(field), "-115") << typed;
+        EXPECT_EQ(window->Message(),
+                  std::string("The picture's offset against the sound is a whole number of milliseconds from -1000 "
+                              "to 1000; \"") + typed + "\" is not one of them");
+    }
+    // Esc drops what was typed; leaving the field takes it.
+    type("300");
+    EXPECT_TRUE(press(VK_ESCAPE));
+    EXPECT_EQ(Text(field), "-115");
+    type("300");
+    SetFocus(window->Window());
+    EXPECT_EQ(avOffsetMs, 300);
 }
 
 TEST_F(SoundPanelTest, TheRowsThatFollowTheSoundShowTheirRulesAndStandOut) {

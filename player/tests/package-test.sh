@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The release zip: exactly the expected entries, and the player in it finds
-# the machine when started from the package's root, as its readme says, and
-# started from inside Player/ says why it does not and where to run it.
+# The release zip: exactly the expected entries, and the player in it is
+# large-address-aware, finds the machine when started from the package's root,
+# as its readme says, and started from inside Player/ says why it does not and
+# where to run it.
 # Usage: package-test.sh DIST_DIR WORK_DIR   (run by CTest in the Wine session)
 set -euo pipefail
 dist=$1 work=$2/package-test
@@ -33,6 +34,12 @@ if [ "$entries" != "$expected" ]; then
 fi
 
 unzip -q "$work/Glintwheel.zip" -d "$work/unpacked"
+# The player may use 4 GB of addresses on a 64-bit system, not 2: room for a long sound.
+header=$(i686-w64-mingw32-objdump -p "$work/unpacked/Player/glintwheel-host.exe")
+if ! grep -q "large address aware" <<<"$header"; then
+  echo "package-test: the packaged player is not large-address-aware" >&2
+  exit 1
+fi
 info=$(cd "$work/unpacked" && timeout 120 wine Player/glintwheel-host.exe --info)
 if ! grep -q "QVR Glintwheel" <<<"$info"; then
   echo "package-test: the packaged player did not describe the machine:" >&2

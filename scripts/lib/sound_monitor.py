@@ -19,9 +19,11 @@ def counter_now():
     return time.clock_gettime(time.CLOCK_MONOTONIC_RAW)
 
 
-def write_clicks(name, seconds, clicks, rate):
-    """A stereo WAV of silence with a 2 ms full-scale click at each moment of `clicks`."""
-    frames = bytearray(int(seconds * rate) * 4)
+def write_clicks(name, seconds, clicks, rate, under=()):
+    """A stereo WAV of silence, or of the samples `under` (-1 to 1) where it
+    has them, with a 2 ms full-scale click at each moment of `clicks`."""
+    frames = bytearray(struct.pack("<%dh" % (2 * len(under)), *(round(v * 32767) for v in under for _ in (0, 1))))
+    frames += bytearray(int(seconds * rate) * 4 - len(frames))
     click = struct.pack("<hh", 30000, 30000) * (rate // 500)
     for moment in clicks:
         start = int(round(moment * rate)) * 4

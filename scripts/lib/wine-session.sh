@@ -111,9 +111,34 @@ start_sound_server() {
       return 1
     fi
   done
+  keep_sink_prompt "$pulse"
+}
+
+# A null sink that nothing plays into or records renders silence ahead in
+# blocks of its longest latency, 2 s, and a stream that starts meanwhile
+# waits behind the rest of the block. Wine's driver does not see it (its
+# stream's clock counts from the start), so the sound was heard up to 2 s
+# after the ticks of its moments. A recording of the monitor at 5 ms, for the
+# server's life, keeps the sink at that latency, so that it takes a new
+# stream at once as a sound card's sink does; the block it rendered when it
+# was loaded plays out first.
+keep_sink_prompt() {
+  parec --raw --latency-msec=5 -d glintwheel.monitor >/dev/null 2>>"$1/server.log" &
+  session_keeper_pid=$!
+  local waited=0 latency
+  while latency=$(pactl list sinks | sed -n 's/^[[:space:]]*Latency: \([0-9]*\) usec.*/\1/p') &&
+    [ "${latency:-0}" -gt 50000 ] && [ $waited -lt 30 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
 }
 
 stop_sound_server() {
+  if [ -n "${session_keeper_pid:-}" ]; then
+    kill "$session_keeper_pid" 2>/dev/null || true
+    wait "$session_keeper_pid" 2>/dev/null || true
+    session_keeper_pid=
+  fi
   if [ -n "${session_pulse_pid:-}" ]; then
     kill "$session_pulse_pid" 2>/dev/null || true
     wait "$session_pulse_pid" 2>/dev/null || true

@@ -1,11 +1,13 @@
 // The WAV reader: every format it takes read back to the samples written,
-// around the chunks real files carry; every fault refused with its byte; a
-// file cut inside its samples read as far as it goes.
+// around the chunks real files carry, from memory and from a file; every
+// fault refused with its byte; a file cut inside its samples read as far as
+// it goes; a float file as long as the reader takes read whole.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "player/sound/WavReader.h"
@@ -39,15 +41,20 @@ TEST_P(WavFormats, ReadBackAsWritten) {
     layout.between = {RealFileChunks()[1], RealFileChunks()[3]};
     layout.after = {RealFileChunks()[2]};
     const std::vector<float> samples = Ramp(layout.channels, 300);
-    WavRead read = ReadWav(MakeWav(layout, samples), "made.wav");
-    ASSERT_TRUE(read.Ok()) << read.ErrorText();
-    EXPECT_TRUE(read.notes.empty());
-    const Sound& sound = *read.value;
-    EXPECT_EQ(sound.sampleRate, layout.sampleRate);
-    EXPECT_EQ(sound.channels, layout.channels);
-    ASSERT_EQ(sound.samples.size(), samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) ASSERT_NEAR(sound.samples[i], samples[i], format.tolerance) << i;
-    EXPECT_DOUBLE_EQ(sound.Seconds(), 300.0 / layout.sampleRate);
+    const std::vector<uint8_t> bytes = MakeWav(layout, samples);
+    const std::string file = std::string("wav-reader-test-") + format.name + ".wav";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (WavRead read : {ReadWav(bytes, "made.wav"), LoadWav(file)}) {
+        ASSERT_TRUE(read.Ok()) << read.ErrorText();
+        EXPECT_TRUE(read.notes.empty());
+        const Sound& sound = *read.value;
+        EXPECT_EQ(sound.sampleRate, layout.sampleRate);
+        EXPECT_EQ(sound.channels, layout.channels);
+        ASSERT_EQ(sound.samples.size(), samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) ASSERT_NEAR(sound.samples[i], samples[i], format.tolerance) << i;
+        EXPECT_DOUBLE_EQ(sound.Seconds(), 300.0 / layout.sampleRate);
+    }
+    std::filesystem::remove(file);
 }
 
 WavLayout Layout(int format, bool extensible, int channels, int rate, int bits) {
@@ -180,6 +187,33 @@ TEST(WavReader, FloatOutsideTheRangeIsClampedAndNotANumberIsSilence) {
     WavRead read = ReadWav(bytes, "odd.wav");
     ASSERT_TRUE(read.Ok()) << read.ErrorText();
     EXPECT_EQ(read.value->samples, (std::vector<float>{1.0f, -1.0f, 0.0f}));
+}
+
+// 128M samples, 512 MB of float stereo, 25 minutes at 44.1 kHz: read whole
+// although its bytes and its samples do not both fit in the 32-bit process's
+// memory ("not enough memory" when the file was read whole first). The file
+// is sparse: silence, but for the last frame.
+TEST(WavReader, AFloatFileAsLongAsTheReaderTakesIsReadWhole) {
+    const std::string file = "wav-reader-test-longest.wav";
+    const uint64_t samples = uint64_t{128} << 20;
+    std::vector<uint8_t> header = MakeWav(Layout(3, false, 2, 44100, 32), {0.25f, -0.5f});
+    PutDword(header, 4, static_cast<uint32_t>(kDataHeader + samples * 4));
+    PutDword(header, kDataHeader + 4, static_cast<uint32_t>(samples * 4));
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), kDataHeader + 8);
+        out.seekp(static_cast<std::streamoff>(kDataHeader + 8 + (samples - 2) * 4));
+        out.write(reinterpret_cast<const char*>(header.data()) + kDataHeader + 8, 8);
+    }
+    {
+        WavRead read = LoadWav(file);
+        ASSERT_TRUE(read.Ok()) << read.ErrorText();
+        ASSERT_EQ(read.value->samples.size(), samples);
+        EXPECT_EQ(read.value->samples[0], 0.0f);
+        EXPECT_EQ(read.value->samples[samples - 2], 0.25f);
+        EXPECT_EQ(read.value->samples[samples - 1], -0.5f);
+    }
+    std::filesystem::remove(file);
 }
 
 // A file that cannot be opened says why, as a song that cannot be read does.
