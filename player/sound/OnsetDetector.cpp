@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace player::sound {
 namespace {
@@ -35,6 +37,28 @@ double PeakOffset(double before, double middle, double after) {
     return std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5);
 }
 
+// The natural log of a positive normal float, within a few units of its last
+// place: a power of two and an odd series of atanh over the mantissa. On this
+// 32-bit target the C runtime's log is an x87 instruction behind a call, which
+// made the bins' logs half of the whole analysis' time; the compiler turns a
+// loop of these into SSE instructions four bins at a time.
+inline float FastLog(float x) {
+    int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    // x = m 2^e with m in [sqrt(1/2), sqrt(2)): 0x3F3504F3 is sqrt(1/2)'s bits.
+    const int32_t exponent = (bits - 0x3F3504F3) >> 23;
+    bits -= exponent * (1 << 23);
+    float m;
+    std::memcpy(&m, &bits, sizeof m);
+    // log m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: five terms leave less than 1e-9.
+    const float s = (m - 1) / (m + 1), s2 = s * s;
+    const float series = 2 * s * (1 + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9)))));
+    // ln 2 in two parts, so that the exponent's share is exact to the float's precision.
+    constexpr float kLn2High = 0.693145751953125f, kLn2Low = 1.428606765330187e-06f;
+    const float e = static_cast<float>(exponent);
+    return e * kLn2High + (e * kLn2Low + series);
+}
+
 }  // namespace
 
 OnsetDetector::OnsetDetector(size_t bins, double binHz, double hopSeconds, double windowSeconds)
@@ -48,8 +72,10 @@ OnsetDetector::OnsetDetector(size_t bins, double binHz, double hopSeconds, doubl
     const double step = std::pow(2.0, 1 / kBandsAnOctave);
     const size_t top = std::min(bins, static_cast<size_t>(std::ceil(kHighestHz / binHz)));
     bandEdges_.push_back(std::max<size_t>(1, static_cast<size_t>(std::ceil(kLowestHz / binHz))));
-    for (double hz = kLowestHz * step; bandEdges_.back() < top; hz *= step)
-        bandEdges_.push_back(std::min(top, std::max(bandEdges_.back() + 1, static_cast<size_t>(std::ceil(hz / binHz)))));
+    for (double hz = kLowestHz * step; bandEdges_.back() < top; hz *= step) {
+        const size_t edge = std::max(bandEdges_.back() + 1, static_cast<size_t>(std::ceil(hz / binHz)));
+        bandEdges_.push_back(std::min(top, edge));
+    }
     bands_.resize(bandEdges_.size() - 1);
     before_.assign(2, std::vector<float>(bands_.size(), 0.5f * std::log(kSilentBand)));
 }
@@ -60,7 +86,7 @@ void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes, float rms)
     float loudestBin = *std::max_element(squaredMagnitudes.begin() + bandEdges_.front(), squaredMagnitudes.end());
     peak_ = std::max(loudestBin, peak_ * peakFall_);
     const float binFloor = std::max(kSilentBin, peak_ * kBinFloorBelowPeak);
-    for (size_t k = 0; k < bins; ++k) log_[k] = 0.5f * std::log(std::max(squaredMagnitudes[k], binFloor));
+    for (size_t k = 0; k < bins; ++k) log_[k] = 0.5f * FastLog(std::max(squaredMagnitudes[k], binFloor));
     // Each bin against the loudest of it and its neighbours in the hops of
     // the last 50 ms: a hit rises above all of them, while noise, vibrato and
     // the beating of an ensemble's voices only wobble within them.
@@ -68,6 +94,7 @@ void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes, float rms)
     double sum = 0;
     for (size_t k = first; k < last; ++k) sum += std::max(0.0f, log_[k] - reference_[k]);
     flux_.push_back(static_cast<float>(sum / (last - first)));
+    TakeMedian(flux_.back());
     std::vector<float>& spread = past_[flux_.size() % past_.size()];
     for (size_t k = first; k < last; ++k) spread[k] = std::max({log_[k], log_[k - 1], log_[k + 1 < bins ? k + 1 : k]});
     std::fill(reference_.begin(), reference_.end(), std::log(kSilentBin));
@@ -84,7 +111,7 @@ void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes, float rms)
         loudest = std::max(loudest, power);
     }
     const float bandFloor = std::max(kSilentBand, loudest * kBandFloorBelowLoudest);
-    for (float& band : bands_) band = 0.5f * std::log(std::max(band, bandFloor));
+    for (float& band : bands_) band = 0.5f * FastLog(std::max(band, bandFloor));
     const std::vector<float>& before = before_[rise_.size() % 2];
     float rise = 0;
     for (size_t b = 0; b < bands; ++b) rise = std::max(rise, bands_[b] - before[b]);
@@ -92,13 +119,14 @@ void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes, float rms)
     rise_.push_back(rise);
 }
 
-float OnsetDetector::MedianBefore(size_t hop) const {
+// The median of the flux of the hops before, as nth_element's middle of them
+// would give it, kept from a sorted copy of those hops' flux.
+void OnsetDetector::TakeMedian(float flux) {
+    median_.push_back(recent_.empty() ? 0 : recent_[recent_.size() / 2]);
+    recent_.insert(std::upper_bound(recent_.begin(), recent_.end(), flux), flux);
     const size_t reach = static_cast<size_t>(kMedianSeconds / hopSeconds_ + 0.5);
-    if (hop == 0) return 0;
-    std::vector<float> before(flux_.begin() + (hop > reach ? hop - reach : 0), flux_.begin() + hop);
-    auto middle = before.begin() + before.size() / 2;
-    std::nth_element(before.begin(), middle, before.end());
-    return *middle;
+    if (recent_.size() > reach)
+        recent_.erase(std::lower_bound(recent_.begin(), recent_.end(), flux_[flux_.size() - 1 - reach]));
 }
 
 std::vector<double> OnsetDetector::Onsets() const {
@@ -113,7 +141,7 @@ std::vector<double> OnsetDetector::Onsets() const {
         const float flux = flux_[n];
         ++sinceHit;
         // Above the threshold, and above what is left of the last rise: a hit's own tail does not count as another.
-        bool above = flux > MedianBefore(n) + kOffset && flux >= trail;
+        bool above = flux > median_[n] + kOffset && flux >= trail;
         trail = std::max(flux, trailFall * trail + (1 - trailFall) * flux);
         bool hit = above && armed && sinceHit >= gap;
         armed = !above || (armed && !hit);
@@ -133,7 +161,7 @@ std::vector<double> OnsetDetector::Onsets() const {
 
 std::vector<float> OnsetDetector::Strength() const {
     std::vector<float> strength(flux_.size());
-    for (size_t n = 0; n < flux_.size(); ++n) strength[n] = std::max(0.0f, flux_[n] - MedianBefore(n));
+    for (size_t n = 0; n < flux_.size(); ++n) strength[n] = std::max(0.0f, flux_[n] - median_[n]);
     return strength;
 }
 

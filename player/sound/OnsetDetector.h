@@ -30,7 +30,7 @@ public:
     double DelaySeconds() const { return delaySeconds_; }
 
 private:
-    float MedianBefore(size_t hop) const;
+    void TakeMedian(float flux);
 
     double hopSeconds_, delaySeconds_;
     std::vector<size_t> bandEdges_;  // band b is the bins bandEdges_[b] to below bandEdges_[b + 1]
@@ -42,6 +42,8 @@ private:
     std::vector<float> bands_;               // this hop's bands' log magnitudes
     std::vector<std::vector<float>> before_;  // the two hops before's, hop n at n % 2
     std::vector<float> flux_;  // by hop
+    std::vector<float> median_;  // by hop: the median of the flux of the kMedianSeconds before it
+    std::vector<float> recent_;  // the flux of those seconds before the next hop, in order
     std::vector<float> rise_;  // by hop: the largest rise of a band, in natural log units
     std::vector<float> rms_;   // by hop
 };
