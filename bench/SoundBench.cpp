@@ -77,15 +77,14 @@ int main(int argc, char** argv) {
     const double seconds = argc > 2 ? std::atof(argv[2]) : 240;
     WriteWav(path, Track(seconds));
 
-    player::Stopwatch reading;
-    player::sound::WavRead read = player::sound::LoadWav(path);
-    double readSeconds = reading.Seconds();
-    if (!read.Ok()) {
-        std::fprintf(stderr, "%s\n", read.ErrorText().c_str());
+    // The analysis reads the file as it goes, a block at a time.
+    player::Stopwatch analysing;
+    player::sound::WavOpening opened = player::sound::OpenWav(path);
+    if (!opened.Ok()) {
+        std::fprintf(stderr, "%s\n", opened.ErrorText().c_str());
         return 1;
     }
-    player::Stopwatch analysing;
-    player::sound::SoundAnalysis analysis(*read.value);
+    player::sound::SoundAnalysis analysis(**opened.value);
     double analysisSeconds = analysing.Seconds();
 
     host::MachineLibrary library;
@@ -116,8 +115,9 @@ int main(int argc, char** argv) {
     for (double us : tickMicroseconds) mean += us / ticks;
 
     std::printf("| step | figure |\n|---|---|\n");
-    std::printf("| read the WAV (%.0f s, stereo, 44.1 kHz, 16-bit) | %.3f s |\n", seconds, readSeconds);
-    std::printf("| analyse it | %.3f s (%.0fx real time): %zu hits, %.1f beats a minute (the loop's 124) |\n",
+    std::printf("| read and analyse the WAV (%.0f s, stereo, 44.1 kHz, 16-bit) | %.3f s (%.0fx real time): "
+                "%zu hits, %.1f beats a minute (the loop's 124) |\n",
+                seconds,
                 analysisSeconds, seconds / analysisSeconds, analysis.OnsetSeconds().size(),
                 analysis.TempoAt(seconds));
     std::printf("| react, four rules, a tick of 20 ms | mean %.2f us, median %.2f us, max %.2f us "

@@ -18,6 +18,7 @@
 #include "fuzz/WavMutator.h"
 #include "player/sound/WavReader.h"
 #include "testsupport/Files.h"
+#include "testsupport/SoundInMemory.h"
 #include "testsupport/WavMaker.h"
 
 namespace {

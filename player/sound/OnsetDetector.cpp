@@ -61,7 +61,8 @@ inline float FastLog(float x) {
 
 }  // namespace
 
-OnsetDetector::OnsetDetector(size_t bins, double binHz, double hopSeconds, double windowSeconds)
+OnsetDetector::OnsetDetector(size_t bins, double binHz, double hopSeconds, double windowSeconds,
+                             size_t expectedHops)
     : hopSeconds_(hopSeconds),
       delaySeconds_(kDelayWindows * windowSeconds),
       peakFall_(static_cast<float>(std::exp(-2 * hopSeconds / kPeakFallSeconds))),
@@ -78,6 +79,7 @@ OnsetDetector::OnsetDetector(size_t bins, double binHz, double hopSeconds, doubl
     }
     bands_.resize(bandEdges_.size() - 1);
     before_.assign(2, std::vector<float>(bands_.size(), 0.5f * std::log(kSilentBand)));
+    for (std::vector<float>* byHop : {&flux_, &median_, &rise_, &rms_}) byHop->reserve(expectedHops);
 }
 
 void OnsetDetector::Take(const std::vector<float>& squaredMagnitudes, float rms) {

@@ -16,8 +16,8 @@ namespace player::sound {
 class OnsetDetector {
 public:
     // Hops of a spectrum of `bins` bins `binHz` apart (bin 0 at 0 Hz) every
-    // `hopSeconds`, made with a window of `windowSeconds`.
-    OnsetDetector(size_t bins, double binHz, double hopSeconds, double windowSeconds);
+    // `hopSeconds`, made with a window of `windowSeconds`; room is made for `expectedHops`.
+    OnsetDetector(size_t bins, double binHz, double hopSeconds, double windowSeconds, size_t expectedHops);
 
     // Takes one hop's squared magnitudes, a full-scale sine's peak 1, and its RMS.
     void Take(const std::vector<float>& squaredMagnitudes, float rms);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "player/sound/WavReader.h"
+#include "testsupport/SoundInMemory.h"
 #include "testsupport/WavMaker.h"
 
 namespace {
