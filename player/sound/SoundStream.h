@@ -16,8 +16,8 @@ public:
     virtual uint64_t Frames() const = 0;  // the whole sound's, a frame a sample of each channel
 
     // The next frames, at most `frames`, into `out`, interleaved, -1..1: how
-    // many. Fewer than asked only at the sound's end (or where the file could
-    // no longer be read), none after it.
+    // many; none only at the sound's end (or where the file can no longer be
+    // read).
     virtual size_t Read(float* out, size_t frames) = 0;
 
     double Seconds() const { return SampleRate() > 0 ? static_cast<double>(Frames()) / SampleRate() : 0; }
