@@ -90,7 +90,7 @@ SoundAnalysis::SoundAnalysis(SoundStream& sound) {
     fft.SetFlag(Eigen::FFT<float>::HalfSpectrum);
     std::vector<float> windowed(window);
     std::vector<std::complex<float>> spectrum;
-    std::vector<float> squaredMagnitudes(bins);
+    std::vector<float> powers(bins), squaredMagnitudes(bins);
     Level level(hopSeconds_), bass(hopSeconds_), mid(hopSeconds_), treble(hopSeconds_);
     const double windowSeconds = static_cast<double>(window) / sampleRate;
     const size_t expectedHops = static_cast<size_t>(std::min<uint64_t>(sound.Frames() / hop, SIZE_MAX / 64));
@@ -103,15 +103,13 @@ SoundAnalysis::SoundAnalysis(SoundStream& sound) {
     auto analyseHop = [&](const float* mono) {
         for (size_t i = 0; i < window; ++i) windowed[i] = mono[i] * hann[i];
         fft.fwd(spectrum, windowed);
+        for (size_t k = 0; k < bins; ++k) powers[k] = std::norm(spectrum[k]);
+        for (size_t k = 0; k < bins; ++k) squaredMagnitudes[k] = powers[k] * toSquaredMagnitude;
         double bandPower[3] = {0, 0, 0};
-        for (size_t k = 0; k < bins; ++k) {
-            float power = std::norm(spectrum[k]);
-            squaredMagnitudes[k] = power * toSquaredMagnitude;
-            for (int band = 0; band < 3; ++band)
-                if (k >= edges[band] && k < edges[band + 1]) bandPower[band] += power;
-        }
+        for (int band = 0; band < 3; ++band)
+            for (size_t k = edges[band]; k < edges[band + 1]; ++k) bandPower[band] += powers[k];
         double wholePower = bandPower[0] + bandPower[1] + bandPower[2];
-        for (size_t k = edges[3]; k < bins; ++k) wholePower += std::norm(spectrum[k]);
+        for (size_t k = edges[3]; k < bins; ++k) wholePower += powers[k];
 
         Hop out;
         const double rms = std::sqrt(wholePower * toMeanSquare);
@@ -132,10 +130,12 @@ SoundAnalysis::SoundAnalysis(SoundStream& sound) {
     uint64_t frames = 0;
     for (size_t got; (got = sound.Read(block.data(), kBlockFrames)) > 0;) {
         frames += got;
+        const size_t kept = mono.size();
+        mono.resize(kept + got);
         for (size_t f = 0; f < got; ++f) {
             float sum = 0;
             for (size_t c = 0; c < channels; ++c) sum += block[f * channels + c];
-            mono.push_back(sum / channels);
+            mono[kept + f] = sum / channels;
         }
         size_t start = 0;
         for (; start + window <= mono.size(); start += hop) analyseHop(mono.data() + start);

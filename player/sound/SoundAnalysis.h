@@ -1,12 +1,12 @@
 // Analyses a whole sound once, ahead of play, into levels every hop (a fixed
 // step of samples, about 6 ms) and the moments of its hits and beats. It
-// reads the sound a block at a time and keeps the features alone (some 50
-// bytes a hop, 30 MB an hour), never the samples, so a sound of any length
-// is analysed in the memory of its features. The
-// sound's future is known, so the features of a tick at time t describe the
-// sound at t as heard: the levels of the hop whose window is centred an
-// attack before t, the hits and beats whose moments came since the tick
-// before. Play, render and bake give the same values for the same tick times.
+// reads the sound a block at a time and keeps only the features (20 bytes a
+// hop, at most 56 while it analyses: 14 and 35 MB an hour), never the
+// samples. The sound's future is known, so the features of a tick at time t
+// describe the sound at t as heard: the levels of the hop whose window is
+// centred an attack before t, the hits and beats whose moments came since
+// the tick before. Play, render and bake give the same values for the same
+// tick times.
 //
 //   SoundAnalysis analysis(*OpenWav(path).value);
 //   SoundFeatures now = analysis.Between(previousTickSeconds, tickSeconds);

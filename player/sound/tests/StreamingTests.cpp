@@ -25,28 +25,14 @@ using namespace player::sound::testing;
 
 constexpr int kRate = 44100;
 
-// A 16-bit stereo WAV header for `frames` frames: RIFF, or RF64 with the sizes in its "ds64" chunk.
+// The header of a 16-bit stereo WAV of `frames` frames, its samples to follow.
 std::vector<uint8_t> LongHeader(uint64_t frames, bool rf64) {
     WavLayout layout;
     layout.channels = 2;
     layout.sampleRate = kRate;
-    std::vector<uint8_t> header = MakeWav(layout, {});  // its "data" chunk empty, at the end
-    const uint64_t dataBytes = frames * 4;
-    auto put = [&](size_t at, uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    put(header.size() - 4, rf64 ? 0xFFFFFFFF : dataBytes, 4);
-    put(4, rf64 ? 0xFFFFFFFF : header.size() - 8 + dataBytes, 4);
-    if (rf64) {
-        std::memcpy(header.data(), "RF64", 4);
-        std::vector<uint8_t> ds64 = {'d', 's', '6', '4', 28, 0, 0, 0};
-        ds64.resize(8 + 28, 0);
-        header.insert(header.begin() + 12, ds64.begin(), ds64.end());
-        put(20, header.size() - 8 + dataBytes, 8);
-        put(28, dataBytes, 8);
-        put(36, frames, 8);
-    }
-    return header;
+    layout.rf64 = rf64;
+    layout.statedDataBytes = frames * 4;
+    return MakeWav(layout, {});
 }
 
 struct LongCase {
@@ -94,13 +80,14 @@ INSTANTIATE_TEST_SUITE_P(PastTheOldLimit, LongWav,
 
 // RF64's data size is the one of its "ds64" chunk: the chunk after the samples is not read as samples.
 TEST(LongWav, Rf64DataEndsWhereItsDs64SizeSays) {
-    std::vector<uint8_t> bytes = LongHeader(3, true);
-    for (int i = 0; i < 12; ++i) bytes.push_back(static_cast<uint8_t>(i == 1 ? 0x40 : 0));  // 3 frames, 0.5 first
-    const std::vector<uint8_t> after = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
-    bytes.insert(bytes.end(), after.begin(), after.end());
-    WavRead read = ReadWav(bytes, "rf64.wav");
+    WavLayout layout;
+    layout.rf64 = true;
+    layout.after = {RealFileChunks()[0]};
+    WavRead read = ReadWav(MakeWav(layout, {0.5f, 0, -0.5f}), "rf64.wav");
     ASSERT_TRUE(read.Ok()) << read.ErrorText();
-    EXPECT_EQ(read.value->samples, (std::vector<float>{0.5f, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(read.value->samples.size(), 3u);
+    EXPECT_NEAR(read.value->samples[0], 0.5f, 1e-4);
+    EXPECT_NEAR(read.value->samples[2], -0.5f, 1e-4);
 }
 
 // Writes `seconds` of 16-bit stereo clicks, two a second, a block at a time.
