@@ -99,12 +99,13 @@ TEST_P(Pieces, OnsetsAndBeatsAreFoundAsWritten) {
     for (double lock : scores.locks) EXPECT_LE(lock, 3);
 }
 
-// The legato strings alone: their notes swell out of the ensemble's own
-// beating, which the flux cannot yet tell from a new note, so a third of them
-// are found (and no pulse, between them), with nothing found in between.
+// The legato strings: their notes swell out of the ensemble's own beating,
+// which the flux cannot tell from a new note; the swells find all but the
+// cello's changes under a held note (21 of 24), with two extras within long
+// notes, and their beats are not held to the grid.
 INSTANTIATE_TEST_SUITE_P(Rendered, Pieces,
                          ::testing::Values(PieceCase{"rock", 0.95, true}, PieceCase{"piano", 0.95, true},
-                                           PieceCase{"strings", 0.35, false}, PieceCase{"swing", 0.95, true},
+                                           PieceCase{"strings", 0.85, false}, PieceCase{"swing", 0.95, true},
                                            PieceCase{"tempo_change", 0.95, true}, PieceCase{"quiet", 0.95, true},
                                            PieceCase{"electro", 0.95, true}, PieceCase{"waltz", 0.95, true},
                                            PieceCase{"funk", 0.95, true}),
