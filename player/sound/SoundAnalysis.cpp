@@ -93,6 +93,8 @@ SoundAnalysis::SoundAnalysis(SoundStream& sound) {
     std::vector<float> powers(bins), squaredMagnitudes(bins);
     Level level(hopSeconds_), bass(hopSeconds_), mid(hopSeconds_), treble(hopSeconds_);
     const double windowSeconds = static_cast<double>(window) / sampleRate;
+    // Room for the hops the sound holds, made at once: one whose features
+    // cannot fit fails here rather than after its reading.
     const size_t expectedHops = static_cast<size_t>(std::min<uint64_t>(sound.Frames() / hop, SIZE_MAX / 64));
     OnsetDetector onsets(bins, binHz, hopSeconds_, windowSeconds, expectedHops);
     // A level describes the middle of its window, reached through the attack's smoothing.
