@@ -173,8 +173,8 @@ TEST(SoundAnalysis, TheSameHitsAndBeatsAtEveryRate) {
         AddHits(sound, hits, random);
         const SoundAnalysis analysis = Analyse(sound);
         const std::vector<double>& onsets = analysis.OnsetSeconds();
-        double onsetF = FMeasure(truth, onsets, 0.050), beatF = FMeasure(AfterFiveSeconds(truth),
-                                                                          AfterFiveSeconds(analysis.BeatSeconds()), 0.070);
+        double onsetF = FMeasure(truth, onsets, 0.050);
+        double beatF = FMeasure(AfterFiveSeconds(truth), AfterFiveSeconds(analysis.BeatSeconds()), 0.070);
         std::printf("at %d Hz: %zu onsets, F %.3f, mean offset %+.1f ms; beats F %.3f at %.1f a minute\n", rate,
                     onsets.size(), onsetF, 1000 * MeanOffset(truth, onsets, 0.050), beatF, analysis.TempoAt(20));
         EXPECT_GE(onsetF, 0.98) << rate;
