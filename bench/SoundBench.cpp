@@ -1,8 +1,10 @@
 // The sound's costs on one core: a 4-minute stereo 44.1 kHz track (a drum
 // loop at 124 beats a minute, a bass line, plucked chords and noise) written
-// as a 16-bit WAV, read back, analysed, and played against four rules tick
-// by tick. Prints one Markdown table row a step. Usage:
-//   glintwheel-bench-sound WAV_PATH [SECONDS]   (the WAV is written there and left for the render bench)
+// as a 16-bit WAV, once or over and over (30 times: two hours), then read
+// and analysed a block at a time, and played against four rules tick by
+// tick. Usage:
+//   glintwheel-bench-sound write WAV_PATH [REPEATS]   writes the track REPEATS times over (default 1)
+//   glintwheel-bench-sound analyse WAV_PATH           reads, analyses and reacts: a Markdown table row a step
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr int kRate = 44100;
+constexpr double kTrackSeconds = 240;
 constexpr double kPi = 3.14159265358979323846;
 
 // Two channels of a drum loop with a bass line and chords, as 16-bit samples.
@@ -50,43 +53,37 @@ std::vector<int16_t> Track(double seconds) {
     return samples;
 }
 
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+// The track `repeats` times over, written a track at a time: two hours are 1.27 GB.
+bool WriteWav(const std::string& path, int repeats) {
+    const std::vector<int16_t> samples = Track(kTrackSeconds);
     auto little = [](std::ofstream& out, uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
     };
-    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    const uint64_t trackBytes = samples.size() * 2, dataBytes = trackBytes * repeats;
+    if (36 + dataBytes > UINT32_MAX) return false;
     std::ofstream out(path, std::ios::binary);
     out.write("RIFF", 4);
-    little(out, 36 + dataBytes, 4);
+    little(out, static_cast<uint32_t>(36 + dataBytes), 4);
     out.write("WAVEfmt ", 8);
     for (uint32_t value : {16u, 1u | 2u << 16, static_cast<uint32_t>(kRate), kRate * 4u, 4u | 16u << 16})
         little(out, value, 4);
     out.write("data", 4);
-    little(out, dataBytes, 4);
-    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    little(out, static_cast<uint32_t>(dataBytes), 4);
+    for (int i = 0; i < repeats; ++i) out.write(reinterpret_cast<const char*>(samples.data()), trackBytes);
+    return static_cast<bool>(out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: glintwheel-bench-sound WAV_PATH [SECONDS]\n");
-        return 2;
-    }
-    const std::string path = argv[1];
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 240;
-    WriteWav(path, Track(seconds));
-
-    player::Stopwatch reading;
-    player::sound::WavRead read = player::sound::LoadWav(path);
-    double readSeconds = reading.Seconds();
-    if (!read.Ok()) {
-        std::fprintf(stderr, "%s\n", read.ErrorText().c_str());
+int Analyse(const std::string& path) {
+    // The analysis reads the file as it goes, a block at a time.
+    player::Stopwatch analysing;
+    player::sound::WavOpening opened = player::sound::OpenWav(path);
+    if (!opened.Ok()) {
+        std::fprintf(stderr, "%s\n", opened.ErrorText().c_str());
         return 1;
     }
-    player::Stopwatch analysing;
-    player::sound::SoundAnalysis analysis(*read.value);
-    double analysisSeconds = analysing.Seconds();
+    player::sound::SoundAnalysis analysis(**opened.value);
+    const double analysisSeconds = analysing.Seconds();
+    const double seconds = analysis.Seconds();
 
     host::MachineLibrary library;
     std::string error;
@@ -102,7 +99,7 @@ int main(int argc, char** argv) {
                                      library.Description().numGlobalParameters);
     const player::SongRow songRow(library.Description().numGlobalParameters);
     const double tick = 0.02;
-    size_t ticks = static_cast<size_t>(seconds / tick);
+    size_t ticks = static_cast<size_t>(std::min(seconds, kTrackSeconds) / tick);
     std::vector<double> tickMicroseconds;
     size_t fired = 0;
     for (size_t i = 0; i < ticks; ++i) {
@@ -115,13 +112,29 @@ int main(int argc, char** argv) {
     double mean = 0;
     for (double us : tickMicroseconds) mean += us / ticks;
 
-    std::printf("| step | figure |\n|---|---|\n");
-    std::printf("| read the WAV (%.0f s, stereo, 44.1 kHz, 16-bit) | %.3f s |\n", seconds, readSeconds);
-    std::printf("| analyse it | %.3f s (%.0fx real time): %zu hits, %.1f beats a minute (the loop's 124) |\n",
-                analysisSeconds, seconds / analysisSeconds, analysis.OnsetSeconds().size(),
-                analysis.TempoAt(seconds));
+    std::printf("| read and analyse the WAV (%.0f s, stereo, 44.1 kHz, 16-bit) | %.3f s (%.0fx real time): "
+                "%zu hits, %.1f beats a minute (the loop's 124) |\n",
+                seconds, analysisSeconds, seconds / analysisSeconds, analysis.OnsetSeconds().size(),
+                analysis.TempoAt(seconds / 2));
     std::printf("| react, four rules, a tick of 20 ms | mean %.2f us, median %.2f us, max %.2f us "
                 "(%zu ticks, %zu with a hit) |\n",
                 mean, tickMicroseconds[ticks / 2], tickMicroseconds.back(), ticks, fired);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 2 ? argv[1] : "";
+    if (mode == "write") {
+        const int repeats = argc > 3 ? std::atoi(argv[3]) : 1;
+        if (repeats < 1 || !WriteWav(argv[2], repeats)) {
+            std::fprintf(stderr, "cannot write %s (%d times the track)\n", argv[2], repeats);
+            return 1;
+        }
+        return 0;
+    }
+    if (mode == "analyse") return Analyse(argv[2]);
+    std::fprintf(stderr, "usage: glintwheel-bench-sound write WAV_PATH [REPEATS] | analyse WAV_PATH\n");
+    return 2;
 }

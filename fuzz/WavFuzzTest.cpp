@@ -1,4 +1,4 @@
-// The WAV reader fed damaged copies of WAV files of every format it reads,
+// The WAV reader fed damaged copies of WAV files of every format it reads (RF64 too),
 // with the chunks real files carry: each file is either read into a sound
 // whose samples lie in -1..1, or refused with one error naming its byte; none
 // crashes the process or holds the reader for long. None has failed yet, so
@@ -18,6 +18,7 @@
 #include "fuzz/WavMutator.h"
 #include "player/sound/WavReader.h"
 #include "testsupport/Files.h"
+#include "testsupport/SoundInMemory.h"
 #include "testsupport/WavMaker.h"
 
 namespace {
@@ -61,12 +62,13 @@ std::vector<Original> Originals() {
     struct Format {
         const char* name;
         int format, channels, rate, bits;
-        bool extensible;
+        bool extensible, rf64;
     };
-    const Format formats[] = {{"pcm8 mono", 1, 1, 8000, 8, false},      {"pcm16 stereo", 1, 2, 44100, 16, false},
-                              {"pcm24 6 channels", 1, 6, 96000, 24, false}, {"pcm32 stereo", 1, 2, 48000, 32, false},
-                              {"float mono", 3, 1, 192000, 32, false},   {"extensible pcm24", 1, 3, 48000, 24, true},
-                              {"extensible float", 3, 2, 44100, 32, true}};
+    const Format formats[] = {
+        {"pcm8 mono", 1, 1, 8000, 8, false, false},         {"pcm16 stereo", 1, 2, 44100, 16, false, false},
+        {"pcm24 6 channels", 1, 6, 96000, 24, false, false}, {"pcm32 stereo", 1, 2, 48000, 32, false, false},
+        {"float mono", 3, 1, 192000, 32, false, false},      {"extensible pcm24", 1, 3, 48000, 24, true, false},
+        {"extensible float", 3, 2, 44100, 32, true, false},  {"rf64 pcm16 stereo", 1, 2, 44100, 16, false, true}};
     std::vector<Original> originals;
     for (const Format& format : formats) {
         WavLayout layout;
@@ -75,6 +77,7 @@ std::vector<Original> Originals() {
         layout.sampleRate = format.rate;
         layout.bits = format.bits;
         layout.extensible = format.extensible;
+        layout.rf64 = format.rf64;
         std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks = RealFileChunks();
         layout.before = {chunks[0]};
         layout.between = {chunks[1], chunks[3]};

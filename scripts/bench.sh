@@ -8,9 +8,10 @@
 #        scripts/bench.sh drift [BUILD_DIR]    ten minutes of clicks played live into a null sink
 #                                              and recorded: picture and sound, start and end
 #                                              (GLINTWHEEL_DRIFT_SECONDS sets the length)
-#        scripts/bench.sh sound [BUILD_DIR]    a 4-minute track read, analysed and reacted to on one
-#                                              CPU (the first of GLINTWHEEL_BENCH_CPUS), and a render
-#                                              with four rules against the same without them
+#        scripts/bench.sh sound [BUILD_DIR]    a 4-minute and a two-hour track read, analysed and reacted
+#                                              to on one CPU (the first of GLINTWHEEL_BENCH_CPUS), the
+#                                              player's peak memory playing, rendering and baking against
+#                                              each, and a render with four rules against one without them
 # The targets are for a 2-core machine: the X server, Wine and the software
 # renderer's threads run on the CPUs in GLINTWHEEL_BENCH_CPUS (default 0,1).
 set -euo pipefail
@@ -29,6 +30,7 @@ if [ "${1:-}" = drift ]; then
   start_sound_server
   python3 "$repository/bench/run_drift_bench.py" --build "$build_path" --seconds "${GLINTWHEEL_DRIFT_SECONDS:-600}"
 elif [ "${1:-}" = sound ]; then
+  start_sound_server
   python3 "$repository/bench/run_sound_bench.py" --build "$build_path" --one-cpu "${cpus%%,*}" --cpus "$cpus"
 elif [ "${1:-}" = render ]; then
   python3 "$repository/bench/run_render_bench.py" --build "$build_path" \

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "player/sound/Sound.h"
+#include "testsupport/SoundInMemory.h"
 
 namespace player::sound::testing {
 

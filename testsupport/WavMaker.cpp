@@ -51,14 +51,32 @@ std::vector<uint8_t> MakeWav(const WavLayout& layout, const std::vector<float>& 
             PutLittle(data, static_cast<uint32_t>(static_cast<int32_t>(std::llround(clamped * scale))), bytesPerSample);
         }
     }
-    std::vector<uint8_t> body = {'W', 'A', 'V', 'E'};
+    const uint64_t dataBytes = layout.statedDataBytes ? layout.statedDataBytes : data.size();
+    std::vector<uint8_t> body;
     for (const auto& [id, chunk] : layout.before) PutChunk(body, id, chunk);
     PutChunk(body, "fmt ", fmt);
     for (const auto& [id, chunk] : layout.between) PutChunk(body, id, chunk);
-    PutChunk(body, "data", data);
+    body.insert(body.end(), {'d', 'a', 't', 'a'});
+    PutLittle(body, layout.rf64 ? 0xFFFFFFFF : static_cast<uint32_t>(dataBytes), 4);
+    body.insert(body.end(), data.begin(), data.end());
+    if (data.size() % 2) body.push_back(0);
     for (const auto& [id, chunk] : layout.after) PutChunk(body, id, chunk);
-    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
-    PutLittle(file, static_cast<uint32_t>(body.size()), 4);
+    // RF64 puts its sizes in a "ds64" chunk first: the RIFF's, the data's and the frames', 64 bits each.
+    const size_t ds64Bytes = layout.rf64 ? 8 + 28 : 0;
+    const uint64_t riffBytes = 4 + ds64Bytes + body.size() + (dataBytes - data.size());
+    const char* riff = layout.rf64 ? "RF64" : "RIFF";
+    std::vector<uint8_t> file(riff, riff + 4);
+    PutLittle(file, layout.rf64 ? 0xFFFFFFFF : static_cast<uint32_t>(riffBytes), 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E'});
+    if (layout.rf64) {
+        std::vector<uint8_t> ds64;
+        for (uint64_t size : {riffBytes, dataBytes, dataBytes / (layout.channels * bytesPerSample)}) {
+            PutLittle(ds64, static_cast<uint32_t>(size), 4);
+            PutLittle(ds64, static_cast<uint32_t>(size >> 32), 4);
+        }
+        PutLittle(ds64, 0, 4);  // no table of other chunks' sizes
+        PutChunk(file, "ds64", ds64);
+    }
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }

@@ -17,6 +17,13 @@ struct WavLayout {
     // Chunks before "fmt ", between it and "data", and after: each its id and
     // bytes, written with a padding byte after an odd length.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> before, between, after;
+    // RF64, as a WAV over 4 GB is written: its sizes in a "ds64" chunk before
+    // the others, the 32-bit ones 0xFFFFFFFF.
+    bool rf64 = false;
+    // The "data" chunk's size as the header states it, if more than the
+    // samples given (the header of a long file whose samples are written
+    // after it); 0: the samples'.
+    uint64_t statedDataBytes = 0;
 };
 
 // A WAV of `samples` (interleaved, -1..1), each stored as `layout` says.

@@ -25,7 +25,7 @@ ExitCode RunBake(const Options& options, const host::MachineDescription& descrip
     for (const ParameterValue& value : firstValues) firstTick.Change(value.index, value.value);
     size_t row = 0;
     // A tick starting within a nanosecond of the end (sums of decimal fractions) is past it.
-    for (double seconds = 0; seconds < listening.sound->Seconds() - 1e-9;) {
+    for (double seconds = 0; seconds < listening.analysis->Seconds() - 1e-9;) {
         Tempo tempo = withSong ? TempoAt(song, row) : steady;
         double tickSeconds = withSong ? TickSeconds(tempo) : options.tickMs / 1000.0;
         writer.ChangeTempo(tempo);

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "player/FrameWatcher.h"
@@ -15,6 +16,7 @@
 #include "player/sound/SoundAnalysis.h"
 #include "player/sound/SoundClock.h"
 #include "player/sound/SoundOutput.h"
+#include "player/sound/WavReader.h"
 #include "player/stats/TickLog.h"
 
 namespace player {
@@ -55,14 +57,15 @@ ExitCode ReportRun(const Options& options, Session& session, FrameWatcher& watch
 // alike.
 class PlayingSound {
 public:
-    // `sound` and `avOffsetMs` must outlive the playing; it starts at once.
-    PlayingSound(const sound::Sound& sound, const std::string& name, const std::atomic<int>& avOffsetMs,
+    // `sound` and `avOffsetMs` must outlive the playing, which reads the
+    // sound from its start; it starts at once.
+    PlayingSound(sound::SoundStream& sound, const std::string& name, const std::atomic<int>& avOffsetMs,
                  TickLog& tickLog)
         : output_(sound), avOffsetMs_(avOffsetMs) {
         std::string error;
         if (output_.Start(error)) {
             clock_.emplace([this](sound::SoundClock::Count& count) { return output_.PlayedFrames(count); },
-                           sound.sampleRate, sound.Frames(), output_.PeriodSeconds(),
+                           sound.SampleRate(), sound.Frames(), output_.PeriodSeconds(),
                            [this] { return started_.Seconds(); });
             if (tickLog.IsOpen()) tickLog.Note(output_.Timing());
         } else {
@@ -92,7 +95,7 @@ void ShowPlaying(Session& session, const host::MachineDescription& description, 
     playing.instance = song.instance.empty() ? description.name : song.instance;
     playing.tickSeconds = options.tickMs / 1000.0;
     session.Window().ShowPlaying(playing, std::move(position));
-    if (!listening.sound) return;
+    if (!listening.analysis) return;
     std::vector<ReactingRow> reacting;
     for (const react::ReactRule& rule : listening.reaction.Rules()) reacting.push_back({rule.parameter, rule.text});
     session.Window().Panel().ListenTo(features, avOffsetMs, reacting);
@@ -134,8 +137,14 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
                  const std::vector<ParameterValue>& firstValues, SoundReaction& listening) {
     std::string error;
     if (!options.captureDir.empty() && !MakeFolder(options.captureDir, error)) return Fail(error);
-    // The sound was read and analysed before anything played; the tick log is refused before too.
-    const std::optional<sound::Sound>& sound = listening.sound;
+    // The sound was analysed before anything played, and plays from its file,
+    // read as it plays; the tick log is refused before too.
+    std::unique_ptr<sound::SoundStream> sound;
+    if (listening.analysis) {
+        sound::WavOpening opened = sound::OpenWav(options.audioPath, options.audioName);
+        if (!opened.Ok()) return Fail(opened.ErrorText());
+        sound = std::move(*opened.value);
+    }
     TickLog tickLog;
     if (!options.tickLogPath.empty() && !tickLog.Open(options.tickLogPath, WriteRulesFor(options), error))
         return Fail(error);
@@ -168,7 +177,7 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     };
     std::optional<SongPlayer> songPlayer;
     std::function<double(double)> advance =
-        TickSchedule(song, options, sound.has_value(), songPlayer, rowPlayed, playRow);
+        TickSchedule(song, options, sound != nullptr, songPlayer, rowPlayed, playRow);
 
     FrameWatcher watcher(FrameWatchSettingsFor(options, song), clock, [&] { return rowPlayed.load(); });
     ExitCode loopEnd;

@@ -1,6 +1,7 @@
 #include "player/run/SoundReaction.h"
 
 #include <cstdio>
+#include <new>
 
 #include "player/sound/WavReader.h"
 #include "player/stats/Stopwatch.h"
@@ -30,19 +31,27 @@ ExitCode LoadSoundReaction(const Options& options, const host::MachineDescriptio
     std::vector<react::ReactRule> rules;
     if (!LoadRules(options, description, rules)) return ExitCode::BadCommandLine;
     if (options.audioPath.empty()) return ExitCode::Done;
-    sound::WavRead read = sound::LoadWav(options.audioPath, options.audioName);
-    for (const std::string& note : read.notes) ReportNote(note);
-    ReportReadErrors(read.errors);
-    if (!read.Ok()) return ExitCode::Failure;
-    loaded.sound = std::move(*read.value);
+    sound::WavOpening opened = sound::OpenWav(options.audioPath, options.audioName);
+    for (const std::string& note : opened.notes) ReportNote(note);
+    ReportReadErrors(opened.errors);
+    if (!opened.Ok()) return ExitCode::Failure;
+    sound::SoundStream& sound = **opened.value;
     Stopwatch took;
-    loaded.analysis.emplace(*loaded.sound);
+    try {
+        loaded.analysis.emplace(sound);
+    } catch (const std::bad_alloc&) {
+        char line[256];
+        std::snprintf(line, sizeof line, "the sound is %.1f hours long: its features do not fit in memory",
+                      sound.Seconds() / 3600);
+        Report(options.audioName + ": " + line);
+        return ExitCode::Failure;
+    }
     char line[512];
     std::snprintf(line, sizeof line, "%s: %.1f s, %d Hz, %s; analysed in %.2f s: %s, %.1f beats a minute",
-                  options.audioName.c_str(), loaded.sound->Seconds(), loaded.sound->sampleRate,
-                  Counted(loaded.sound->channels, "channel").c_str(), took.Seconds(),
+                  options.audioName.c_str(), loaded.analysis->Seconds(), sound.SampleRate(),
+                  Counted(sound.Channels(), "channel").c_str(), took.Seconds(),
                   Counted(loaded.analysis->OnsetSeconds().size(), "hit").c_str(),
-                  loaded.analysis->TempoAt(loaded.sound->Seconds()));
+                  loaded.analysis->TempoAt(loaded.analysis->Seconds()));
     Report(line);
     if (!rules.empty())
         loaded.reaction = react::Reaction(std::move(rules), *loaded.analysis, description.numGlobalParameters);

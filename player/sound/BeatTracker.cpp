@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdint>
+
+#include <unsupported/Eigen/FFT>
 
 namespace player::sound {
 namespace {
@@ -37,29 +41,29 @@ public:
         : strength_(strength),
           hopSeconds_(hopSeconds),
           shortest_(static_cast<size_t>(60 / kFastestBpm / hopSeconds)),
-          longest_(static_cast<size_t>(std::ceil(60 / kSlowestBpm / hopSeconds))) {
+          longest_(static_cast<size_t>(std::ceil(60 / kSlowestBpm / hopSeconds))),
+          lags_(longest_ - shortest_ + 1) {
         for (size_t lag = shortest_; lag <= longest_; ++lag) {
             double octaves = std::log2(60 / (lag * hopSeconds) / kPriorBpm) / kPriorOctaves;
             prior_.push_back(std::exp(-0.5 * octaves * octaves));
         }
+        change_.resize(lags_ * lags_);
+        for (size_t i = 0; i < lags_; ++i)
+            for (size_t j = 0; j < lags_; ++j) {
+                double octaves = std::log2(double(shortest_ + i) / (shortest_ + j));
+                change_[i * lags_ + j] = octaves * octaves / (kTempoSteadiness * kTempoSteadiness);
+            }
+        fft_.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     }
 
     // The period, in hops, every frame of the stretch.
-    std::vector<double> Periods(const Stretch& stretch) const {
-        const size_t frame = Frame();
-        const size_t reach = static_cast<size_t>(kReachSeconds / hopSeconds_ + 0.5);
-        const size_t lags = longest_ - shortest_ + 1;
+    std::vector<double> Periods(const Stretch& stretch) {
         std::vector<std::vector<double>> scores;
-        std::vector<std::vector<double>> acs;
-        for (size_t centre = stretch.first; centre <= stretch.last; centre += frame) {
-            size_t from = centre > stretch.first + reach ? centre - reach : stretch.first;
-            size_t to = std::min(stretch.last, centre + reach);
-            std::vector<double> ac(kTeeth * longest_ + kTeeth + 2, 0.0);
-            for (size_t lag = 1; lag < ac.size(); ++lag)
-                for (size_t n = from + lag; n <= to; ++n) ac[lag] += strength_[n] * strength_[n - lag];
-            std::vector<double> score(lags);
+        for (size_t centre = stretch.first; centre <= stretch.last; centre += Frame()) {
+            const std::vector<double> ac = Autocorrelation(stretch, centre);
+            std::vector<double> score(lags_);
             double total = 0;
-            for (size_t i = 0; i < lags; ++i) {
+            for (size_t i = 0; i < lags_; ++i) {
                 size_t lag = shortest_ + i;
                 double comb = 0;
                 for (int k = 1; k <= kTeeth; ++k) {
@@ -70,40 +74,65 @@ public:
                 score[i] = prior_[i] * comb;
                 total += score[i];
             }
-            for (double& s : score) s = total > 0 ? s / total * lags : 0;  // 1 on average
+            for (double& s : score) s = total > 0 ? s / total * lags_ : 0;  // 1 on average
             scores.push_back(std::move(score));
-            acs.push_back(std::move(ac));
         }
         // The Viterbi path: each frame's score in logs, a change of tempo costing its octaves squared.
         const size_t frames = scores.size();
-        std::vector<std::vector<double>> total(frames, std::vector<double>(lags));
-        std::vector<std::vector<size_t>> from(frames, std::vector<size_t>(lags));
+        std::vector<double> total(lags_), before(lags_);
+        std::vector<std::vector<uint16_t>> from(frames, std::vector<uint16_t>(lags_));
         for (size_t f = 0; f < frames; ++f) {
-            for (size_t i = 0; i < lags; ++i) {
+            std::swap(before, total);
+            for (size_t i = 0; i < lags_; ++i) {
                 double own = std::log(std::max(1e-6, scores[f][i]));
                 if (f == 0) {
-                    total[f][i] = own;
+                    total[i] = own;
                     continue;
                 }
                 double best = -1e300;
-                for (size_t j = 0; j < lags; ++j) {
-                    double octaves = std::log2(double(shortest_ + i) / (shortest_ + j));
-                    double value = total[f - 1][j] - octaves * octaves / (kTempoSteadiness * kTempoSteadiness);
+                for (size_t j = 0; j < lags_; ++j) {
+                    double value = before[j] - change_[i * lags_ + j];
                     if (value > best) {
                         best = value;
-                        from[f][i] = j;
+                        from[f][i] = static_cast<uint16_t>(j);
                     }
                 }
-                total[f][i] = own + best;
+                total[i] = own + best;
             }
         }
+        // Each frame's period refined on its autocorrelation, made again rather than kept for the whole stretch.
         std::vector<double> periods(frames);
-        size_t state = std::max_element(total.back().begin(), total.back().end()) - total.back().begin();
+        size_t state = std::max_element(total.begin(), total.end()) - total.begin();
         for (size_t f = frames; f-- > 0;) {
-            periods[f] = Refine(acs[f], shortest_ + state);
+            periods[f] = Refine(Autocorrelation(stretch, stretch.first + f * Frame()), shortest_ + state);
             if (f > 0) state = from[f][state];
         }
         return periods;
+    }
+
+    // The onset strength's autocorrelation over the hops within kReachSeconds
+    // of `centre` and within the stretch, at lags 0 to four longest periods
+    // and a little: the inverse FFT of the power spectrum of those hops,
+    // padded with zeros so that no lag wraps round.
+    std::vector<double> Autocorrelation(const Stretch& stretch, size_t centre) {
+        const size_t reach = static_cast<size_t>(kReachSeconds / hopSeconds_ + 0.5);
+        const size_t from = centre > stretch.first + reach ? centre - reach : stretch.first;
+        const size_t to = std::min(stretch.last, centre + reach);
+        const size_t lags = kTeeth * longest_ + kTeeth + 2;
+        size_t size = 1;
+        while (size < to - from + 1 + lags) size *= 2;
+        std::vector<double> padded(size, 0.0);
+        std::copy(strength_.begin() + from, strength_.begin() + to + 1, padded.begin());
+        fft_.fwd(spectrum_, padded);
+        for (std::complex<double>& bin : spectrum_) bin = std::norm(bin);
+        std::vector<double> ac;
+        fft_.inv(ac, spectrum_, size);
+        ac.resize(lags);
+        // The transform's rounding leaves some 1e-16 of the energy where the sum is 0.
+        const double least = ac[0] * 1e-12;
+        for (double& value : ac)
+            if (std::fabs(value) <= least) value = 0;
+        return ac;
     }
 
     // The period finer than a hop: a least-squares fit of the autocorrelation's peaks near its multiples.
@@ -131,15 +160,24 @@ public:
         const double deviation = std::sqrt(std::max(1e-12, square - mean * mean));
         std::vector<double> score(hops);
         std::vector<long> previous(hops, -1);
+        std::vector<double> cost;  // by gap: how far it is from the period
+        double costPeriod = 0;     // the period `cost` is for
         for (size_t i = 0; i < hops; ++i) {
             double period = PeriodAt(periods, i);
             double own = strength_[stretch.first + i] / deviation;
             double best = 0;
             size_t nearest = std::max<size_t>(1, static_cast<size_t>(period / 2));
             size_t farthest = static_cast<size_t>(2 * period);
+            if (period != costPeriod) {
+                cost.resize(farthest + 1);
+                for (size_t gap = nearest; gap <= farthest; ++gap) {
+                    double off = std::log(gap / period);
+                    cost[gap] = kTightness * off * off;
+                }
+                costPeriod = period;
+            }
             for (size_t gap = nearest; gap <= farthest && gap <= i; ++gap) {
-                double off = std::log(gap / period);
-                double value = score[i - gap] - kTightness * off * off;
+                double value = score[i - gap] - cost[gap];
                 if (previous[i] < 0 || value > best) {
                     best = value;
                     previous[i] = static_cast<long>(i - gap);
@@ -168,8 +206,11 @@ private:
 
     const std::vector<float>& strength_;
     double hopSeconds_;
-    size_t shortest_, longest_;
-    std::vector<double> prior_;
+    size_t shortest_, longest_, lags_;  // the periods, in hops, and how many
+    std::vector<double> prior_;         // by period
+    std::vector<double> change_;        // the cost of going from period j to period i, at i x lags_ + j
+    Eigen::FFT<double> fft_;
+    std::vector<std::complex<double>> spectrum_;
 };
 
 }  // namespace

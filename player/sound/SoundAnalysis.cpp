@@ -29,6 +29,8 @@ constexpr double kGainFallSeconds = 10;
 // loudest, so a band the sound hardly has (or only leaks into) stays low.
 constexpr double kBandFloor = 0.1;  // -20 dB
 constexpr double kQuietest = 1e-4;   // -80 dB of full scale: quieter is silence
+// The sound is read this many frames at a time (a second and a half at 44.1 kHz).
+constexpr size_t kBlockFrames = 65536;
 
 // The window's length in samples: the longest power of two within kWindowSeconds (and a little).
 size_t WindowLength(int sampleRate) {
@@ -59,13 +61,13 @@ private:
 
 }  // namespace
 
-SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
-    if (sound.sampleRate <= 0 || sound.channels <= 0) return;
-    const size_t window = WindowLength(sound.sampleRate);
+SoundAnalysis::SoundAnalysis(SoundStream& sound) {
+    const int sampleRate = sound.SampleRate();
+    if (sampleRate <= 0 || sound.Channels() <= 0) return;
+    const size_t window = WindowLength(sampleRate);
     const size_t hop = window / kHopsAWindow;
-    hopSeconds_ = static_cast<double>(hop) / sound.sampleRate;
-    const size_t frames = sound.Frames();
-    const size_t channels = static_cast<size_t>(sound.channels);
+    hopSeconds_ = static_cast<double>(hop) / sampleRate;
+    const size_t channels = static_cast<size_t>(sound.Channels());
 
     std::vector<float> hann(window);
     double windowPower = 0, windowSum = 0;
@@ -76,7 +78,7 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
     }
     // Bins k cover k x binHz; a band is the bins from its lower edge up to below its upper one.
     const size_t bins = window / 2 + 1;
-    const double binHz = static_cast<double>(sound.sampleRate) / window;
+    const double binHz = static_cast<double>(sampleRate) / window;
     auto bin = [&](double hz) { return std::min(bins, static_cast<size_t>(std::ceil(hz / binHz))); };
     const size_t edges[] = {bin(kLowest), bin(kBassTop), bin(kMidTop), bin(kTrebleTop)};
     // A bin's power to a band's mean square: Parseval over both halves of the spectrum.
@@ -86,46 +88,62 @@ SoundAnalysis::SoundAnalysis(const Sound& sound) : seconds_(sound.Seconds()) {
 
     Eigen::FFT<float> fft;
     fft.SetFlag(Eigen::FFT<float>::HalfSpectrum);
-    std::vector<float> mono(frames);
-    for (size_t f = 0; f < frames; ++f) {
-        float sum = 0;
-        for (size_t c = 0; c < channels; ++c) sum += sound.samples[f * channels + c];
-        mono[f] = sum / channels;
-    }
     std::vector<float> windowed(window);
     std::vector<std::complex<float>> spectrum;
-    std::vector<float> squaredMagnitudes(bins);
+    std::vector<float> powers(bins), squaredMagnitudes(bins);
     Level level(hopSeconds_), bass(hopSeconds_), mid(hopSeconds_), treble(hopSeconds_);
-    const double windowSeconds = static_cast<double>(window) / sound.sampleRate;
-    OnsetDetector onsets(bins, binHz, hopSeconds_, windowSeconds);
+    const double windowSeconds = static_cast<double>(window) / sampleRate;
+    // Room for the hops the sound holds, made at once: one whose features
+    // cannot fit fails here rather than after its reading.
+    const size_t expectedHops = static_cast<size_t>(std::min<uint64_t>(sound.Frames() / hop, SIZE_MAX / 64));
+    OnsetDetector onsets(bins, binHz, hopSeconds_, windowSeconds, expectedHops);
     // A level describes the middle of its window, reached through the attack's smoothing.
     levelAheadSeconds_ = windowSeconds / 2 + kAttackSeconds;
+    hops_.reserve(expectedHops);
 
-    hops_.resize(frames / hop);
-    for (size_t n = 0; n < hops_.size(); ++n) {
-        // The window ends where the hop does; before the sound's start it hears silence.
-        const size_t end = (n + 1) * hop;
-        for (size_t i = 0; i < window; ++i) windowed[i] = end + i >= window ? mono[end + i - window] * hann[i] : 0;
+    // The window's samples, ending where its hop does.
+    auto analyseHop = [&](const float* mono) {
+        for (size_t i = 0; i < window; ++i) windowed[i] = mono[i] * hann[i];
         fft.fwd(spectrum, windowed);
+        for (size_t k = 0; k < bins; ++k) powers[k] = std::norm(spectrum[k]);
+        for (size_t k = 0; k < bins; ++k) squaredMagnitudes[k] = powers[k] * toSquaredMagnitude;
         double bandPower[3] = {0, 0, 0};
-        for (size_t k = 0; k < bins; ++k) {
-            float power = std::norm(spectrum[k]);
-            squaredMagnitudes[k] = power * toSquaredMagnitude;
-            for (int band = 0; band < 3; ++band)
-                if (k >= edges[band] && k < edges[band + 1]) bandPower[band] += power;
-        }
+        for (int band = 0; band < 3; ++band)
+            for (size_t k = edges[band]; k < edges[band + 1]; ++k) bandPower[band] += powers[k];
         double wholePower = bandPower[0] + bandPower[1] + bandPower[2];
-        for (size_t k = edges[3]; k < bins; ++k) wholePower += std::norm(spectrum[k]);
+        for (size_t k = edges[3]; k < bins; ++k) wholePower += powers[k];
 
-        Hop& out = hops_[n];
+        Hop out;
         const double rms = std::sqrt(wholePower * toMeanSquare);
         out.level = level.Take(rms, 0);
         double bandFloor = level.Loudest() * kBandFloor;
         out.bass = bass.Take(std::sqrt(bandPower[0] * toMeanSquare), bandFloor);
         out.mid = mid.Take(std::sqrt(bandPower[1] * toMeanSquare), bandFloor);
         out.treble = treble.Take(std::sqrt(bandPower[2] * toMeanSquare), bandFloor);
+        hops_.push_back(out);
         onsets.Take(squaredMagnitudes, static_cast<float>(rms));
+    };
+
+    // The sound is read a block at a time and mixed to mono; only the samples
+    // of the window still to come are kept. Before the sound's start the
+    // window hears silence: hop n's window ends at (n + 1) hops.
+    std::vector<float> block(kBlockFrames * channels);
+    std::vector<float> mono(window - hop, 0.0f);
+    uint64_t frames = 0;
+    for (size_t got; (got = sound.Read(block.data(), kBlockFrames)) > 0;) {
+        frames += got;
+        const size_t kept = mono.size();
+        mono.resize(kept + got);
+        for (size_t f = 0; f < got; ++f) {
+            float sum = 0;
+            for (size_t c = 0; c < channels; ++c) sum += block[f * channels + c];
+            mono[kept + f] = sum / channels;
+        }
+        size_t start = 0;
+        for (; start + window <= mono.size(); start += hop) analyseHop(mono.data() + start);
+        mono.erase(mono.begin(), mono.begin() + start);
     }
+    seconds_ = static_cast<double>(frames) / sampleRate;
     onsets_ = onsets.Onsets();
     Pulse pulse = TrackPulse(onsets.Strength(), onsets_, hopSeconds_, onsets.DelaySeconds());
     beats_ = std::move(pulse.beats);

@@ -1,11 +1,14 @@
 // Analyses a whole sound once, ahead of play, into levels every hop (a fixed
-// step of samples, about 6 ms) and the moments of its hits and beats. The
-// sound's future is known, so the features of a tick at time t describe the
-// sound at t as heard: the levels of the hop whose window is centred an
-// attack before t, the hits and beats whose moments came since the tick
-// before. Play, render and bake give the same values for the same tick times.
+// step of samples, about 6 ms) and the moments of its hits and beats. It
+// reads the sound a block at a time and keeps only the features (20 bytes a
+// hop, at most 56 while it analyses: 14 and 35 MB an hour), never the
+// samples. The sound's future is known, so the features of a tick at time t
+// describe the sound at t as heard: the levels of the hop whose window is
+// centred an attack before t, the hits and beats whose moments came since
+// the tick before. Play, render and bake give the same values for the same
+// tick times.
 //
-//   SoundAnalysis analysis(sound);
+//   SoundAnalysis analysis(*OpenWav(path).value);
 //   SoundFeatures now = analysis.Between(previousTickSeconds, tickSeconds);
 #pragma once
 
@@ -13,14 +16,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/sound/Sound.h"
 #include "player/sound/SoundFeatures.h"
+#include "player/sound/SoundStream.h"
 
 namespace player::sound {
 
 class SoundAnalysis {
 public:
-    explicit SoundAnalysis(const Sound& sound);
+    // Reads `sound` to its end. Throws std::bad_alloc if its features do not fit in memory.
+    explicit SoundAnalysis(SoundStream& sound);
 
     // The features of a tick at `seconds` whose tick before was at
     // `previousSeconds` (below 0 for the first tick): the levels of the sound

@@ -35,7 +35,7 @@ void Release(Interface*& object) {
 // Mono plays as mono and stereo as stereo; more channels are mixed down to
 // two, the even ones to the left and the odd ones to the right, as the usual
 // layouts pair them.
-SoundOutput::SoundOutput(const Sound& sound) : sound_(sound), outputChannels_(sound.channels == 1 ? 1 : 2) {}
+SoundOutput::SoundOutput(SoundStream& sound) : sound_(sound), outputChannels_(sound.Channels() == 1 ? 1 : 2) {}
 
 SoundOutput::~SoundOutput() {
     if (feeder_) {
@@ -77,7 +77,7 @@ void SoundOutput::Play() {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = static_cast<WORD>(outputChannels_);
-    format.nSamplesPerSec = static_cast<DWORD>(sound_.sampleRate);
+    format.nSamplesPerSec = static_cast<DWORD>(sound_.SampleRate());
     format.wBitsPerSample = 16;
     format.nBlockAlign = static_cast<WORD>(format.nChannels * 2);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
@@ -106,19 +106,20 @@ void SoundOutput::Play() {
     period_ = period / 1e7;
     latency_ = latency / 1e7;
 
-    const uint64_t total = sound_.Frames();
     uint64_t written = 0;
-    // Writes as many of the next frames as the buffer has room for.
+    std::vector<float> samples;  // the frames read for the buffer
+    // Writes as many of the next frames as the buffer has room for, read from the sound as they go.
     auto fill = [&] {
         UINT32 queued = 0;
         if (FAILED(client->GetCurrentPadding(&queued))) return false;
-        auto frames = static_cast<UINT32>(std::min<uint64_t>(bufferFrames - queued, total - written));
+        const int channels = sound_.Channels();
+        samples.resize(size_t{bufferFrames - queued} * channels);
+        auto frames = static_cast<UINT32>(sound_.Read(samples.data(), bufferFrames - queued));
         BYTE* space = nullptr;
         if (frames == 0) return true;
         if (FAILED(render->GetBuffer(frames, &space))) return false;
         auto* out = reinterpret_cast<int16_t*>(space);
-        const int channels = sound_.channels;
-        const float* in = sound_.samples.data() + written * channels;
+        const float* in = samples.data();
         for (UINT32 f = 0; f < frames; ++f, in += channels) {
             if (channels <= 2) {
                 for (int c = 0; c < channels; ++c) *out++ = ToPcm(in[c]);
@@ -135,7 +136,7 @@ void SoundOutput::Play() {
     };
     if (error_.empty()) {
         fill();
-        clockToFrames_ = static_cast<double>(sound_.sampleRate) / static_cast<double>(frequency);
+        clockToFrames_ = static_cast<double>(sound_.SampleRate()) / static_cast<double>(frequency);
         if (FAILED(result = client->Start())) error_ = DeviceError("cannot start the sound device", result);
     }
     bool playing = error_.empty();
@@ -150,7 +151,7 @@ void SoundOutput::Play() {
             break;
         }
         UINT32 queued = 1;
-        if (written == total && SUCCEEDED(client->GetCurrentPadding(&queued)) && queued == 0) drained_ = true;
+        if (written == sound_.Frames() && SUCCEEDED(client->GetCurrentPadding(&queued)) && queued == 0) drained_ = true;
     }
     if (client && playing) client->Stop();
     Release(clock_);

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "player/sound/Sound.h"
 #include "player/sound/SoundClock.h"
+#include "player/sound/SoundStream.h"
 
 struct IAudioClock;
 
@@ -20,8 +20,9 @@ namespace player::sound {
 
 class SoundOutput {
 public:
-    // `sound` must outlive the output and hold at least one sample.
-    explicit SoundOutput(const Sound& sound);
+    // `sound` must outlive the output, stand at its start and hold at least
+    // one frame; the output's thread reads it as it plays.
+    explicit SoundOutput(SoundStream& sound);
     ~SoundOutput();  // stops the sound and closes the device
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
@@ -48,7 +49,7 @@ private:
     static DWORD WINAPI Feed(void* self);
     void Play();  // feeder thread
 
-    const Sound& sound_;
+    SoundStream& sound_;
     int outputChannels_;
     HANDLE started_ = nullptr;  // set by the feeder thread once the stream runs, or failed to
     HANDLE stop_ = nullptr;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
+#include <vector>
 
 #include "player/report/Report.h"
 
@@ -21,52 +21,13 @@ constexpr uint16_t kExtensible = 0xFFFE;
 // The GUID of an extensible format after its first two bytes, which carry the plain format's tag.
 constexpr uint8_t kFormatGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                          0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-// A 32-bit process holds at most this many samples as floats: 512 MB, about
-// 25 minutes of stereo at 44.1 kHz.
-constexpr uint64_t kMostSamples = uint64_t{128} << 20;
-
-// The samples are decoded this many bytes of the file at a time: a long
-// file's bytes are never all in memory beside its samples.
-constexpr size_t kBlockBytes = size_t{1} << 20;
+// A 32-bit size that says "not known here": a stream's, or RF64's, whose "ds64" chunk has the size.
+constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
+constexpr size_t kFormatBytesRead = 40;  // an extensible format's "fmt " body; the rest of a longer one is skipped
 
 uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 uint32_t Dword(const uint8_t* at) { return Word(at) | static_cast<uint32_t>(Word(at + 2)) << 16; }
-
-// Where the reader takes the WAV's bytes from: memory, or a file.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual uint64_t Size() const = 0;
-    // `count` bytes from `at`, which the caller keeps within Size(); false if they cannot be read.
-    virtual bool Read(uint64_t at, size_t count, uint8_t* out) = 0;
-};
-
-class MemoryBytes : public ByteSource {
-public:
-    explicit MemoryBytes(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    uint64_t Size() const override { return bytes_.size(); }
-    bool Read(uint64_t at, size_t count, uint8_t* out) override {
-        std::memcpy(out, bytes_.data() + at, count);
-        return true;
-    }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-};
-
-class FileBytes : public ByteSource {
-public:
-    FileBytes(std::ifstream& file, uint64_t size) : file_(file), size_(size) {}
-    uint64_t Size() const override { return size_; }
-    bool Read(uint64_t at, size_t count, uint8_t* out) override {
-        file_.seekg(static_cast<std::streamoff>(at));
-        return static_cast<bool>(file_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count)));
-    }
-
-private:
-    std::ifstream& file_;
-    uint64_t size_;
-};
+uint64_t Qword(const uint8_t* at) { return Dword(at) | static_cast<uint64_t>(Dword(at + 4)) << 32; }
 
 struct Format {
     uint16_t tag = 0;  // kPcm or kFloat, an extensible format's too
@@ -76,34 +37,103 @@ struct Format {
     int blockAlign = 0;
 };
 
-class Reader {
+// The samples of a "data" chunk, read a block at a time from the stream.
+class WavStream final : public SoundStream {
 public:
-    Reader(ByteSource& bytes, const std::string& name) : bytes_(bytes), name_(name) {}
+    // `in` stands at the first frame of `frames`.
+    WavStream(std::unique_ptr<std::istream> in, const Format& format, uint64_t frames)
+        : in_(std::move(in)), format_(format), frames_(frames) {}
 
-    WavRead Read() {
+    int SampleRate() const override { return format_.sampleRate; }
+    int Channels() const override { return format_.channels; }
+    uint64_t Frames() const override { return frames_; }
+
+    size_t Read(float* out, size_t frames) override {
+        frames = static_cast<size_t>(std::min<uint64_t>(frames, frames_ - read_));
+        bytes_.resize(frames * format_.blockAlign);
+        in_->read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+        const size_t got = static_cast<size_t>(in_->gcount()) / format_.blockAlign;
+        Decode(bytes_.data(), out, got * format_.channels);
+        read_ += got;
+        if (got < frames) frames_ = read_;  // the file could not be read further: the sound ends here
+        return got;
+    }
+
+private:
+    void Decode(const uint8_t* in, float* out, size_t samples) const {
+        switch (format_.bits) {
+            case 8:
+                for (size_t i = 0; i < samples; ++i) out[i] = (in[i] - 128) / 128.0f;
+                return;
+            case 16:
+                for (size_t i = 0; i < samples; ++i) out[i] = static_cast<int16_t>(Word(in + 2 * i)) / 32768.0f;
+                return;
+            case 24:
+                for (size_t i = 0, at = 0; i < samples; ++i, at += 3) {
+                    const uint32_t bits = uint32_t{in[at]} << 8 | uint32_t{in[at + 1]} << 16 |
+                                          uint32_t{in[at + 2]} << 24;
+                    out[i] = static_cast<int32_t>(bits) / 2147483648.0f;
+                }
+                return;
+            default:
+                break;
+        }
+        if (format_.tag == kPcm) {
+            for (size_t i = 0; i < samples; ++i)
+                out[i] = static_cast<float>(static_cast<int32_t>(Dword(in + 4 * i)) / 2147483648.0);
+            return;
+        }
+        for (size_t i = 0; i < samples; ++i) {
+            float value;
+            std::memcpy(&value, in + 4 * i, sizeof value);
+            // A NaN would poison every sum after it.
+            out[i] = std::isnan(value) ? 0.0f : std::fmax(-1.0f, std::fmin(1.0f, value));
+        }
+    }
+
+    std::unique_ptr<std::istream> in_;
+    Format format_;
+    uint64_t frames_;
+    uint64_t read_ = 0;           // frames read so far
+    std::vector<uint8_t> bytes_;  // the last block's bytes
+};
+
+// Reads the header up to the first frame: where the samples are and how they are stored.
+class Header {
+public:
+    Header(std::unique_ptr<std::istream> in, const std::string& name) : in_(std::move(in)), name_(name) {}
+
+    WavOpening Read() {
+        in_->seekg(0, std::ios::end);
+        const std::streamoff end = in_->tellg();
+        if (end < 0) return Fail(0, "cannot read the file");
+        size_ = static_cast<uint64_t>(end);
         uint8_t riff[12];
-        if (bytes_.Size() < 12 || !bytes_.Read(0, 12, riff)) return Fail(0, "not a WAV file (no RIFF WAVE header)");
-        if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        const bool riffOrRf64 = Bytes(0, riff, sizeof riff) &&
+                                (std::memcmp(riff, "RIFF", 4) == 0 || std::memcmp(riff, "RF64", 4) == 0);
+        if (!riffOrRf64 || std::memcmp(riff + 8, "WAVE", 4) != 0)
             return Fail(0, "not a WAV file (no RIFF WAVE header)");
         // The RIFF size is often wrong in files written as a stream; the chunks say where things are.
         uint64_t at = 12;
         uint64_t dataAt = 0, dataBytes = 0;
+        uint64_t largeDataBytes = kUnknownSize;  // RF64's "ds64" size of the "data" chunk
         bool haveFormat = false, haveData = false;
-        uint8_t header[8];
-        while (at + 8 <= bytes_.Size() && !(haveFormat && haveData)) {
-            if (!bytes_.Read(at, 8, header)) return Fail(at, "the file cannot be read here");
-            const char* id = reinterpret_cast<const char*>(header);
-            uint64_t size = Dword(header + 4);
-            uint64_t body = at + 8;
-            uint64_t left = bytes_.Size() - body;
+        while (at + 8 <= size_ && !(haveFormat && haveData)) {
+            uint8_t chunk[8];
+            if (!Bytes(at, chunk, sizeof chunk)) return Fail(at, "cannot read the file here");
+            const char* id = reinterpret_cast<const char*>(chunk);
+            uint64_t size = Dword(chunk + 4);
+            const uint64_t body = at + 8;
+            const uint64_t left = size_ - body;
             if (std::memcmp(id, "data", 4) == 0) {
                 haveData = true;
                 dataAt = body;
+                if (size == kUnknownSize) size = largeDataBytes;
                 if (size > left) {
                     // A stream's unknown size, or a file cut short: the samples there are.
-                    if (size != 0xFFFFFFFF)
+                    if (size != kUnknownSize)
                         notes_.push_back(name_ + ": the file ends inside its samples: " + std::to_string(left) +
-                                              " of " + std::to_string(size) + " bytes are there");
+                                         " of " + std::to_string(size) + " bytes are there");
                     size = left;
                 }
                 dataBytes = size;
@@ -112,22 +142,46 @@ public:
                                     " bytes runs past the end of the file");
             } else if (std::memcmp(id, "fmt ", 4) == 0) {
                 if (haveFormat) return Fail(at, "a second \"fmt \" chunk");
-                if (!ReadFormat(body, size)) return Failure();
+                uint8_t fmt[kFormatBytesRead];
+                if (!Bytes(body, fmt, static_cast<size_t>(std::min<uint64_t>(size, sizeof fmt))))
+                    return Fail(body, "cannot read the file here");
+                if (!ReadFormat(body, fmt, static_cast<size_t>(size))) return Failure();
                 haveFormat = true;
+            } else if (std::memcmp(id, "ds64", 4) == 0) {
+                // The sizes of RF64: the RIFF's, the data's and the frames', 64 bits each.
+                uint8_t sizes[24];
+                if (size < sizeof sizes)
+                    return Fail(at, "the \"ds64\" chunk is " + std::to_string(size) + " bytes, too short");
+                if (!Bytes(body, sizes, sizeof sizes)) return Fail(body, "cannot read the file here");
+                largeDataBytes = Qword(sizes + 8);
             }
             at = body + size + (size & 1);  // chunks are padded to an even length
         }
         if (!haveFormat) return Fail(at, "no \"fmt \" chunk: the file does not say how its samples are stored");
         if (!haveData) return Fail(at, "no \"data\" chunk: the file holds no samples");
-        return Decode(dataAt, dataBytes);
+        const uint64_t frames = dataBytes / format_.blockAlign;
+        if (frames == 0) return Fail(dataAt, "the \"data\" chunk holds no samples");
+        if (dataBytes % format_.blockAlign != 0 && notes_.empty())
+            notes_.push_back(name_ + ": the samples end inside a frame; its bytes are left out");
+        in_->clear();
+        in_->seekg(static_cast<std::streamoff>(dataAt));
+        if (!*in_) return Fail(dataAt, "cannot read the file here");
+        return WavOpening::Read(std::make_unique<WavStream>(std::move(in_), format_, frames), std::move(notes_));
     }
 
 private:
-    bool ReadFormat(uint64_t at, uint64_t size) {
+    // `count` bytes from `at`; false if the file does not hold them or cannot be read.
+    bool Bytes(uint64_t at, uint8_t* out, size_t count) {
+        if (at > size_ || count > size_ - at) return false;
+        in_->clear();
+        in_->seekg(static_cast<std::streamoff>(at));
+        in_->read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
+        return static_cast<size_t>(in_->gcount()) == count;
+    }
+
+    // `fmt` the first bytes of the "fmt " chunk's body, which is `size` bytes long and starts at byte `at`.
+    bool ReadFormat(uint64_t at, const uint8_t* fmt, size_t size) {
         if (size < 16) return Failed(at, "the \"fmt \" chunk is " + std::to_string(size) + " bytes, too short");
-        uint8_t fmt[40] = {};  // the extensible format's fields, the longest read
-        if (!bytes_.Read(at, static_cast<size_t>(std::min<uint64_t>(size, sizeof fmt)), fmt))
-            return Failed(at, "the file cannot be read here");
         format_.tag = Word(fmt);
         format_.channels = Word(fmt + 2);
         uint32_t rate = Dword(fmt + 4);
@@ -160,53 +214,6 @@ private:
         return true;
     }
 
-    WavRead Decode(uint64_t at, uint64_t bytes) {
-        uint64_t frames = bytes / format_.blockAlign;
-        if (frames == 0) return Fail(at, "the \"data\" chunk holds no samples");
-        uint64_t samples = static_cast<uint64_t>(frames) * format_.channels;
-        if (samples > kMostSamples)
-            return Fail(at, "the sound is " + std::to_string(samples / format_.channels / format_.sampleRate / 60) +
-                                " minutes long: at most " + std::to_string(kMostSamples >> 20) +
-                                "M samples are read (about 25 minutes of stereo at 44.1 kHz)");
-        if (bytes % format_.blockAlign != 0 && notes_.empty())
-            notes_.push_back(name_ + ": the samples end inside a frame; its bytes are left out");
-        Sound sound;
-        sound.sampleRate = format_.sampleRate;
-        sound.channels = format_.channels;
-        try {
-            sound.samples.resize(static_cast<size_t>(samples));
-        } catch (const std::bad_alloc&) {
-            return Fail(at, "not enough memory for " + std::to_string(samples) + " samples");
-        }
-        const size_t sampleBytes = format_.bits / 8;
-        std::vector<uint8_t> block(kBlockBytes / sampleBytes * sampleBytes);
-        float* out = sound.samples.data();
-        for (size_t done = 0; done < sound.samples.size();) {
-            size_t count = std::min(block.size() / sampleBytes, sound.samples.size() - done);
-            uint64_t from = at + uint64_t{done} * sampleBytes;
-            if (!bytes_.Read(from, count * sampleBytes, block.data()))
-                return Fail(from, "the file cannot be read here");
-            for (size_t i = 0; i < count; ++i) out[done + i] = Sample(block.data() + i * sampleBytes);
-            done += count;
-        }
-        return WavRead::Read(std::move(sound), std::move(notes_));
-    }
-
-    float Sample(const uint8_t* at) const {
-        switch (format_.bits) {
-            case 8: return (at[0] - 128) / 128.0f;
-            case 16: return static_cast<int16_t>(Word(at)) / 32768.0f;
-            case 24: return static_cast<int32_t>(uint32_t{at[0]} << 8 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 24) /
-                            2147483648.0f;
-            default: break;
-        }
-        if (format_.tag == kPcm) return static_cast<float>(static_cast<int32_t>(Dword(at)) / 2147483648.0);
-        float value;
-        std::memcpy(&value, at, sizeof value);
-        // A NaN would poison every sum after it.
-        return std::isnan(value) ? 0.0f : std::fmax(-1.0f, std::fmin(1.0f, value));
-    }
-
     static std::string Printable(const char* id) {
         std::string text;
         for (int i = 0; i < 4; ++i) {
@@ -227,14 +234,15 @@ private:
         error_ = {name_ + ": byte " + std::to_string(at), what};
         return false;
     }
-    WavRead Failure() { return WavRead::Failed(std::move(error_)); }
-    WavRead Fail(uint64_t at, const std::string& what) {
+    WavOpening Failure() { return WavOpening::Failed(std::move(error_)); }
+    WavOpening Fail(uint64_t at, const std::string& what) {
         Failed(at, what);
         return Failure();
     }
 
-    ByteSource& bytes_;
+    std::unique_ptr<std::istream> in_;
     const std::string& name_;
+    uint64_t size_ = 0;  // the file's, in bytes
     Format format_;
     std::vector<std::string> notes_;
     ReadError error_;
@@ -242,24 +250,20 @@ private:
 
 }  // namespace
 
-WavRead ReadWav(const std::vector<uint8_t>& bytes, const std::string& name) {
-    MemoryBytes source(bytes);
-    return Reader(source, name).Read();
+WavOpening OpenWav(std::unique_ptr<std::istream> bytes, const std::string& name) {
+    return Header(std::move(bytes), name).Read();
 }
 
-WavRead LoadWav(const std::string& path, const std::string& givenName) {
+WavOpening OpenWav(const std::string& path, const std::string& givenName) {
     const std::string& name = givenName.empty() ? path : givenName;
     std::error_code ignored;
     // Opening a folder fails as if it were a file without permission.
     if (std::filesystem::is_directory(path, ignored))
-        return WavRead::Failed({name, "cannot open the sound file: it is a folder"});
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return WavRead::Failed({name, std::string("cannot open the sound file: ") + std::strerror(errno)});
-    file.seekg(0, std::ios::end);
-    std::streamoff size = file.tellg();
-    if (size < 0) return WavRead::Failed({name, "cannot read the sound file"});
-    FileBytes source(file, static_cast<uint64_t>(size));
-    return Reader(source, name).Read();
+        return WavOpening::Failed({name, "cannot open the sound file: it is a folder"});
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file)
+        return WavOpening::Failed({name, std::string("cannot open the sound file: ") + std::strerror(errno)});
+    return OpenWav(std::move(file), name);
 }
 
 }  // namespace player::sound

@@ -1,6 +1,6 @@
 # Sourced by play.sh and render-song.sh: a sound file in any form ffmpeg
 # reads (WAV, MP3, FLAC, Ogg, tracker modules, ...) made into a WAV that the
-# player reads, 16-bit PCM at the file's rate and channels.
+# player reads, 16-bit PCM at the file's rate and channels, of any length.
 # sound_as_wav FILE FOLDER NAME writes FOLDER/NAME-XXXXXX.wav and sets
 # sound_wav to its path and sound_seconds to its length; the caller removes
 # it. On failure it sets sound_error to one line saying why (nothing is left
@@ -28,8 +28,9 @@ sound_as_wav() {
   fi
   sound_wav=$(mktemp "$folder/$name-XXXXXX.wav") || { sound_error="cannot write into $folder"; return 1; }
   log=$(mktemp)
-  if ! "$ffmpeg" -hide_banner -loglevel error -nostdin -y -i "$file" -map 0:a:0 -c:a pcm_s16le -f wav "$sound_wav" \
-       2>"$log"; then
+  # Past 4 GB (seven hours of stereo at 44.1 kHz) the WAV is RF64, whose sizes are 64 bits.
+  if ! "$ffmpeg" -hide_banner -loglevel error -nostdin -y -i "$file" -map 0:a:0 -c:a pcm_s16le -f wav -rf64 auto \
+       "$sound_wav" 2>"$log"; then
     sound_error="cannot convert $file into a WAV: $(tail -n 1 "$log")"
   elif ! sound_seconds=$("$ffprobe" -v error -show_entries format=duration -of csv=p=0 "$sound_wav" 2>"$log") ||
        ! [[ $sound_seconds =~ [1-9] ]]; then

@@ -120,9 +120,9 @@ TEST_F(Rules, ARulesFileHasOneRuleALineAndComments) {
 TEST_F(Rules, EachResponseSetsItsCellFromTheTicksFeatures) {
     std::mt19937 random(2);
     std::vector<double> beats;
-    player::sound::Sound sound = player::sound::testing::Silence(8);
+    player::sound::testing::Sound sound = player::sound::testing::Silence(8);
     AddHits(sound, player::sound::testing::Pulse(120, 8, {}, {}, beats), random);
-    SoundAnalysis analysis(sound);
+    const SoundAnalysis analysis = player::sound::testing::Analyse(sound);
     std::vector<std::string> errors;
     std::vector<ReactRule> rules =
         Parse({"Red=level:10-F0", "Trigger1=onset", "Mode=beat:04-06", "Param5=beat:10-80"}, errors);

@@ -15,6 +15,7 @@
 #include "player/sound/SoundAnalysis.h"
 #include "player/sound/WavReader.h"
 #include "player/sound/tests/Scoring.h"
+#include "testsupport/SoundInMemory.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ Truth ReadTruth(const std::string& name) {
     return truth;
 }
 
-Sound LoadPiece(const std::string& file) {
-    WavRead read = LoadWav(PiecePath(file));
-    EXPECT_TRUE(read.Ok()) << read.ErrorText();
-    return read.Ok() ? *read.value : Sound{};
+// The piece's WAV analysed as the player analyses a file, read a block at a time.
+SoundAnalysis AnalysePiece(const std::string& file) {
+    WavOpening opened = OpenWav(PiecePath(file));
+    EXPECT_TRUE(opened.Ok()) << opened.ErrorText();
+    return opened.Ok() ? SoundAnalysis(**opened.value) : Analyse(Sound{});
 }
 
 struct PieceCase {
@@ -87,7 +89,7 @@ TEST_P(Pieces, OnsetsAndBeatsAreFoundAsWritten) {
     const PieceCase& piece = GetParam();
     const Truth truth = ReadTruth(piece.name);
     ASSERT_FALSE(truth.onsets.empty());
-    const Scores scores = Score(truth, SoundAnalysis(LoadPiece(std::string(piece.name) + ".wav")));
+    const Scores scores = Score(truth, AnalysePiece(std::string(piece.name) + ".wav"));
     Print(piece.name, truth, scores);
     EXPECT_GE(scores.onsetF, piece.onsetF);
     EXPECT_LT(std::fabs(scores.offset), 0.006);
@@ -97,12 +99,13 @@ TEST_P(Pieces, OnsetsAndBeatsAreFoundAsWritten) {
     for (double lock : scores.locks) EXPECT_LE(lock, 3);
 }
 
-// The legato strings alone: their notes swell out of the ensemble's own
-// beating, which the flux cannot yet tell from a new note, so a third of them
-// are found (and no pulse, between them), with nothing found in between.
+// The legato strings: their notes swell out of the ensemble's own beating,
+// which the flux cannot tell from a new note; the swells find all but the
+// cello's changes under a held note (21 of 24), with two extras within long
+// notes, and their beats are not held to the grid.
 INSTANTIATE_TEST_SUITE_P(Rendered, Pieces,
                          ::testing::Values(PieceCase{"rock", 0.95, true}, PieceCase{"piano", 0.95, true},
-                                           PieceCase{"strings", 0.35, false}, PieceCase{"swing", 0.95, true},
+                                           PieceCase{"strings", 0.85, false}, PieceCase{"swing", 0.95, true},
                                            PieceCase{"tempo_change", 0.95, true}, PieceCase{"quiet", 0.95, true},
                                            PieceCase{"electro", 0.95, true}, PieceCase{"waltz", 0.95, true},
                                            PieceCase{"funk", 0.95, true}),
@@ -115,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Rendered, Pieces,
 TEST(PiecesAtEveryRate, GiveTheSameOnsetsAndBeats) {
     for (const char* name : {"rock", "piano"}) {
         const Truth truth = ReadTruth(name);
-        const Scores at44 = Score(truth, SoundAnalysis(LoadPiece(std::string(name) + ".wav")));
+        const Scores at44 = Score(truth, AnalysePiece(std::string(name) + ".wav"));
         for (int rate : {8000, 22050, 48000, 96000}) {
             const std::string file = std::string(name) + "-" + std::to_string(rate);
-            const Scores scores = Score(truth, SoundAnalysis(LoadPiece(file + ".wav")));
+            const Scores scores = Score(truth, AnalysePiece(file + ".wav"));
             Print(file, truth, scores);
             const double share = rate == 8000 ? 0.12 : 0.03;
             EXPECT_NEAR(scores.onsetF, at44.onsetF, share) << file;

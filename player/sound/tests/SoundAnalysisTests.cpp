@@ -42,7 +42,7 @@ TEST_P(Onsets, HitsAreFoundWithin30Milliseconds) {
     std::vector<double> truth;
     for (const Hit& hit : hits) truth.push_back(hit.seconds);
 
-    const std::vector<double> found = SoundAnalysis(sound).OnsetSeconds();
+    const std::vector<double> found = Analyse(sound).OnsetSeconds();
     size_t matched = Matched(truth, found, 0.030);
     size_t extra = found.size() - matched;
     // The field's own score: the F-measure with a 50 ms window.
@@ -72,7 +72,7 @@ TEST(SoundAnalysis, ALowToneMovesBassAndAHighOneTreble) {
         for (float amplitude : {0.8f, 0.008f}) {  // quiet tracks move as much as loud ones
             Sound sound = Silence(3);
             AddTone(sound, band.hz, amplitude);
-            SoundFeatures features = SoundAnalysis(sound).Between(2.0, 2.5);
+            SoundFeatures features = Analyse(sound).Between(2.0, 2.5);
             SCOPED_TRACE(std::to_string(band.hz) + " Hz at " + std::to_string(amplitude));
             EXPECT_GT(features.level, 0.9f);
             EXPECT_EQ(features.bass > 0.9f, band.bass) << features.bass;
@@ -89,7 +89,7 @@ TEST(SoundAnalysis, ALowToneMovesBassAndAHighOneTreble) {
 TEST(SoundAnalysis, LevelsRiseFastAndFallSlowly) {
     Sound sound = Silence(6);
     for (size_t f = 2 * 44100; f < 4 * 44100; ++f) sound.samples[f] = 0.5f * std::sin(0.05f * f);
-    SoundAnalysis analysis(sound);
+    const SoundAnalysis analysis = Analyse(sound);
     auto level = [&](double seconds) { return analysis.Between(seconds - 0.02, seconds).level; };
     EXPECT_LT(level(1.9), 0.01f);
     EXPECT_GT(level(2.04), 0.9f);  // one window after the start
@@ -110,7 +110,7 @@ TEST(SoundAnalysis, LevelsAndHitsLookAheadATenthOfASecondAtMost) {
     AddNoise(whole, 0.01f, random);
     Sound cut = whole;
     cut.samples.resize(7 * 44100);
-    SoundAnalysis wholeAnalysis(whole), cutAnalysis(cut);
+    const SoundAnalysis wholeAnalysis = Analyse(whole), cutAnalysis = Analyse(cut);
     for (double tick = 0; tick < 6.9; tick += 0.02) {
         SoundFeatures a = wholeAnalysis.Between(tick - 0.02, tick), b = cutAnalysis.Between(tick - 0.02, tick);
         ASSERT_EQ(a.level, b.level) << tick;
@@ -127,7 +127,7 @@ TEST(SoundAnalysis, SilenceAndHissGiveNoHitsAndNoBeats) {
         std::mt19937 random(7);
         Sound sound = Silence(10);
         AddNoise(sound, rms, random);
-        SoundAnalysis analysis(sound);
+        const SoundAnalysis analysis = Analyse(sound);
         EXPECT_EQ(analysis.OnsetSeconds().size(), 0u) << rms << ": the first at " << analysis.OnsetSeconds()[0];
         EXPECT_EQ(analysis.BeatSeconds().size(), 0u) << rms;
     }
@@ -144,7 +144,7 @@ TEST(SoundAnalysis, BeatsStopWithTheMusicAndComeBackWithIt) {
     for (const Hit& hit : Pulse(120, 15, {}, {}, again)) hits.push_back({hit.seconds + 40, hit.kind, hit.loudness});
     AddHits(sound, hits, random);
     AddNoise(sound, 3.2e-5f, random);
-    SoundAnalysis analysis(sound);
+    const SoundAnalysis analysis = Analyse(sound);
     const double lastHit = truth.back();
     std::vector<double> returned, found;
     for (double beat : again) returned.push_back(beat + 40);
@@ -171,10 +171,10 @@ TEST(SoundAnalysis, TheSameHitsAndBeatsAtEveryRate) {
             truth.push_back(hits.back().seconds);
         }
         AddHits(sound, hits, random);
-        SoundAnalysis analysis(sound);
+        const SoundAnalysis analysis = Analyse(sound);
         const std::vector<double>& onsets = analysis.OnsetSeconds();
-        double onsetF = FMeasure(truth, onsets, 0.050), beatF = FMeasure(AfterFiveSeconds(truth),
-                                                                          AfterFiveSeconds(analysis.BeatSeconds()), 0.070);
+        double onsetF = FMeasure(truth, onsets, 0.050);
+        double beatF = FMeasure(AfterFiveSeconds(truth), AfterFiveSeconds(analysis.BeatSeconds()), 0.070);
         std::printf("at %d Hz: %zu onsets, F %.3f, mean offset %+.1f ms; beats F %.3f at %.1f a minute\n", rate,
                     onsets.size(), onsetF, 1000 * MeanOffset(truth, onsets, 0.050), beatF, analysis.TempoAt(20));
         EXPECT_GE(onsetF, 0.98) << rate;
@@ -195,7 +195,7 @@ TEST(SoundAnalysis, AHitFiresTheTickItFallsIn) {
     Sound sound = Silence(10);
     std::vector<Hit> hits = MixedHits(30, 0.3, random);
     AddHits(sound, hits, random);
-    SoundAnalysis analysis(sound);
+    const SoundAnalysis analysis = Analyse(sound);
     const std::vector<double> found = analysis.OnsetSeconds();
     for (double tick : {0.02, 0.05, 0.119}) {
         size_t fired = 0;
@@ -226,7 +226,7 @@ TEST_P(Beats, ThePulseIsTrackedThroughMissingAndDoubledHits) {
     Sound sound = Silence(30);
     AddHits(sound, Pulse(pulse.beatsPerMinute, 30, pulse.missing, pulse.doubled, truth), random);
     AddNoise(sound, 0.02f, random);
-    SoundAnalysis analysis(sound);
+    const SoundAnalysis analysis = Analyse(sound);
 
     const double period = 60 / pulse.beatsPerMinute;
     const double settled = 4 * period;

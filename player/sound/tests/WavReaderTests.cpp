@@ -1,9 +1,10 @@
 // The WAV reader: every format it takes read back to the samples written,
 // around the chunks real files carry, from memory and from a file; every
 // fault refused with its byte; a file cut inside its samples read as far as
-// it goes; a float file as long as the reader takes read whole.
+// it goes; a float file of 512 MB read to its last frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "player/sound/WavReader.h"
+#include "testsupport/SoundInMemory.h"
 #include "testsupport/WavMaker.h"
 
 namespace {
@@ -189,11 +191,11 @@ TEST(WavReader, FloatOutsideTheRangeIsClampedAndNotANumberIsSilence) {
     EXPECT_EQ(read.value->samples, (std::vector<float>{1.0f, -1.0f, 0.0f}));
 }
 
-// 128M samples, 512 MB of float stereo, 25 minutes at 44.1 kHz: read whole
-// although its bytes and its samples do not both fit in the 32-bit process's
-// memory ("not enough memory" when the file was read whole first). The file
-// is sparse: silence, but for the last frame.
-TEST(WavReader, AFloatFileAsLongAsTheReaderTakesIsReadWhole) {
+// 128M samples, 512 MB of float stereo, 25 minutes at 44.1 kHz (once the
+// longest the reader took, held whole): read to its last frame a block at a
+// time, never more of it in memory than a block. The file is sparse:
+// silence, but for the last frame.
+TEST(WavReader, AFloatFileOfTheOldLimitIsReadToItsLastFrame) {
     const std::string file = "wav-reader-test-longest.wav";
     const uint64_t samples = uint64_t{128} << 20;
     std::vector<uint8_t> header = MakeWav(Layout(3, false, 2, 44100, 32), {0.25f, -0.5f});
@@ -206,12 +208,21 @@ TEST(WavReader, AFloatFileAsLongAsTheReaderTakesIsReadWhole) {
         out.write(reinterpret_cast<const char*>(header.data()) + kDataHeader + 8, 8);
     }
     {
-        WavRead read = LoadWav(file);
-        ASSERT_TRUE(read.Ok()) << read.ErrorText();
-        ASSERT_EQ(read.value->samples.size(), samples);
-        EXPECT_EQ(read.value->samples[0], 0.0f);
-        EXPECT_EQ(read.value->samples[samples - 2], 0.25f);
-        EXPECT_EQ(read.value->samples[samples - 1], -0.5f);
+        WavOpening opened = OpenWav(file);
+        ASSERT_TRUE(opened.Ok()) << opened.ErrorText();
+        SoundStream& sound = **opened.value;
+        ASSERT_EQ(sound.Frames(), samples / 2);
+        std::vector<float> block(2 * 65536);
+        uint64_t frames = 0;
+        float first = 1, last[2] = {0, 0};
+        for (size_t got; (got = sound.Read(block.data(), 65536)) > 0; frames += got) {
+            if (frames == 0) first = block[0];
+            std::copy(block.begin() + 2 * (got - 1), block.begin() + 2 * got, last);
+        }
+        EXPECT_EQ(frames, samples / 2);
+        EXPECT_EQ(first, 0.0f);
+        EXPECT_EQ(last[0], 0.25f);
+        EXPECT_EQ(last[1], -0.5f);
     }
     std::filesystem::remove(file);
 }
