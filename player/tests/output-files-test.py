@@ -36,6 +36,8 @@ import time
 import unittest
 import zlib
 
+# Imported from the source tree, which nothing run from it writes into: no __pycache__ there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
 from sound_monitor import write_clicks  # noqa: E402
 
