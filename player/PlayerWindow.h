@@ -13,8 +13,8 @@
 #include "player/host/MachineHost.h"
 #include "player/panel/NowPlaying.h"
 #include "player/panel/ParameterPanel.h"
-#include "player/panel/Performance.h"
-#include "player/panel/Recording.h"
+#include "player/transport/Performance.h"
+#include "player/transport/Recording.h"
 #include "player/panel/Snapshots.h"
 
 namespace player {

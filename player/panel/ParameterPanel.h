@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "player/panel/ParameterTable.h"
-#include "player/panel/Performance.h"
+#include "player/transport/Performance.h"
 #include "player/panel/Snapshots.h"
 #include "player/panel/SoundMeters.h"
 

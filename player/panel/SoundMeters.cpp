@@ -34,18 +34,6 @@ float MeterValue(const sound::SoundFeatures& features, size_t meter) {
 
 }  // namespace
 
-void FeatureFeed::Publish(const sound::SoundFeatures& features) {
-    std::lock_guard<std::mutex> hold(lock_);
-    reading_.latest = features;
-    reading_.onsets += features.onset;
-    reading_.beats += features.beat;
-}
-
-FeatureFeed::Reading FeatureFeed::Read() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return reading_;
-}
-
 void SoundMeters::Create(HWND parent, HFONT font, int firstId) {
     firstId_ = firstId;
     const DWORD label = SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX;

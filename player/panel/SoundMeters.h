@@ -3,36 +3,19 @@
 // bars), and a lamp each for the onsets and the beats, lit a moment after
 // each one; beside them the picture's offset against the sound, in a field
 // with arrows. The ticks publish what they read into a FeatureFeed; the
-// meters show the latest on the window's follow timer. UI thread, but for
-// Publish.
+// meters show the latest on the window's follow timer. UI thread.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "player/sound/SoundFeatures.h"
+#include "player/transport/FeatureFeed.h"
 
 namespace player {
-
-// Where the tick thread leaves each tick's features for the UI thread.
-class FeatureFeed {
-public:
-    struct Reading {
-        sound::SoundFeatures latest;
-        uint64_t onsets = 0, beats = 0;  // counted since the start
-    };
-    void Publish(const sound::SoundFeatures& features);  // tick thread
-    Reading Read() const;                                 // any thread
-
-private:
-    mutable std::mutex lock_;
-    Reading reading_;
-};
 
 class SoundMeters {
 public:

@@ -17,6 +17,12 @@ std::optional<Song> SongToPlay(const Options& options, const host::MachineDescri
     return SceneTour(*load.value, static_cast<size_t>(rowsPerScene + 0.5));
 }
 
+TickSchedule ScheduleFor(const Options& options, const Song& song) {
+    // Steady ticks are written at the tempo nearest them, as a recording gives it.
+    return song.rows.empty() ? TickSchedule(options.tickMs, NearestTempo(options.tickMs / 1000.0))
+                             : TickSchedule(song);
+}
+
 FrameWatchSettings FrameWatchSettingsFor(const Options& options, const Song& song) {
     FrameWatchSettings settings;
     settings.frameLimit = options.frameLimit;

@@ -5,19 +5,18 @@
 
 #include "player/FrameWatcher.h"
 #include "player/MessageLoop.h"
-#include "player/TickThread.h"
 #include "player/capture/Capture.h"
 #include "player/run/FromOptions.h"
 #include "player/run/Outputs.h"
 #include "player/run/Runs.h"
 #include "player/run/Session.h"
-#include "player/song/SongPlayer.h"
 #include "player/panel/SoundMeters.h"
 #include "player/sound/SoundAnalysis.h"
 #include "player/sound/SoundClock.h"
 #include "player/sound/SoundOutput.h"
 #include "player/sound/WavReader.h"
 #include "player/stats/TickLog.h"
+#include "player/transport/TickThread.h"
 
 namespace player {
 namespace {
@@ -101,36 +100,6 @@ void ShowPlaying(Session& session, const host::MachineDescription& description, 
     session.Window().Panel().ListenTo(features, avOffsetMs, reacting);
 }
 
-// Plays one row on the tick thread: at its tempo, a tick of that length, due at that moment.
-using PlayRowAt = std::function<void(const SongRow& row, const Tempo& tempo, double tickSeconds, double due)>;
-
-// The tick thread's schedule: the song's rows through `songPlayer`, made
-// here, or ticks without values every --tick-ms. Following a sound, every
-// tick keeps its moment in the sound, counted from the sound's start.
-std::function<double(double)> TickSchedule(const Song& song, const Options& options, bool followSound,
-                                           std::optional<SongPlayer>& songPlayer, std::atomic<size_t>& rowPlayed,
-                                           PlayRowAt playRow) {
-    std::function<double(double)> advance;
-    if (!song.rows.empty()) {
-        songPlayer.emplace(
-            song,
-            [&song, &songPlayer, &rowPlayed, playRow](const SongRow& row) {
-                size_t number = songPlayer->NextRow();  // the row now playing
-                Tempo tempo = TempoAt(song, number);
-                playRow(row, tempo, TickSeconds(tempo), songPlayer->RowDue());
-                rowPlayed = number;
-            },
-            followSound ? SongPlayer::Lateness::CatchUp : SongPlayer::Lateness::GoOnFromNow);
-        advance = [&songPlayer](double now) { return songPlayer->Advance(now); };
-    } else {
-        Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
-        double tickSeconds = options.tickMs / 1000.0;
-        advance = SteadyTicks([playRow, steady, tickSeconds](double due) { playRow({}, steady, tickSeconds, due); },
-                              tickSeconds, followSound);
-    }
-    return followSound ? StartingAtZero(std::move(advance)) : advance;
-}
-
 }  // namespace
 
 ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, const Song& song,
@@ -148,43 +117,34 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     TickLog tickLog;
     if (!options.tickLogPath.empty() && !tickLog.Open(options.tickLogPath, WriteRulesFor(options), error))
         return Fail(error);
-    // The song row last played and the ticks so far: written by the tick
-    // thread, read by the UI thread's frames and the window's status bar.
+    // The song ticks played and the song's row last played: written by the
+    // tick thread, read by the UI thread's frames and the window's status bar.
     std::atomic<size_t> rowPlayed{0};
     std::atomic<uint64_t> ticksPlayed{0};
-    Session session(library, options, listening.reaction);
     FeatureFeed features;  // the sound's features, published by the ticks that read them
+    TickSinks more;
+    more.tickLog = tickLog.IsOpen() ? &tickLog : nullptr;
+    more.meters = &features;
+    more.songTicksPlayed = &ticksPlayed;
+    more.rowPlayed = &rowPlayed;
+    Session session(library, options, song, listening, more);
     // How much later than the sound the picture plays: the window's field sets it, the tick thread reads it.
     std::atomic<int> avOffsetMs{options.avOffsetMs};
     ShowPlaying(session, library.Description(), options, song, listening, features, avOffsetMs,
                 [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
-    // The tick thread's clock: the performance counter, or the sound's once it plays.
-    Stopwatch clock;
+    Stopwatch clock;  // the run's, for the frames and the statistics
     std::optional<PlayingSound> playingSound;
-    std::function<double()> songTime = [&] { return playingSound ? playingSound->Seconds() : clock.Seconds(); };
-    const std::optional<sound::SoundAnalysis>& analysis = listening.analysis;
-    double lastDue = -1;  // tick thread: the tick before's moment
-    auto playRow = [&](const SongRow& row, const Tempo& tempo, double tickSeconds, double due) {
-        if (tickLog.IsOpen()) tickLog.Write(ticksPlayed, due, songTime());
-        if (analysis) {
-            features.Publish(analysis->Between(lastDue, due));
-            lastDue = due;
-        }
-        session.PlayRow(row, tempo, tickSeconds);
-        ++ticksPlayed;
-    };
-    std::optional<SongPlayer> songPlayer;
-    std::function<double(double)> advance =
-        TickSchedule(song, options, sound != nullptr, songPlayer, rowPlayed, playRow);
-
     FrameWatcher watcher(FrameWatchSettingsFor(options, song), clock, [&] { return rowPlayed.load(); });
     ExitCode loopEnd;
     {
-        // The sound starts just before the ticks, which follow it from its start.
+        // The sound starts just before the ticks, which follow it from its start;
+        // the tick thread's clock is the sound's, or the performance counter from the first tick.
         if (sound) playingSound.emplace(*sound, options.audioName, avOffsetMs, tickLog);
-        TickThread ticks(advance, songTime);
+        Stopwatch ticking;
+        TickThread ticks(session.Ticks(), sound ? Lateness::CatchUp : Lateness::GoOnFromNow,
+                         [&] { return playingSound ? playingSound->Seconds() : ticking.Seconds(); });
         session.IssueStartCommands();
         loopEnd = RunMessageLoop(
             {options.exitWithDisplay, [&](HWND display, double ms) { return watcher.AfterFrame(display, ms); },

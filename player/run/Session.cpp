@@ -1,8 +1,7 @@
 #include "player/run/Session.h"
 
+#include "player/run/FromOptions.h"
 #include "player/run/Outputs.h"
-#include "player/song/SongPlayer.h"
-#include "player/stats/Stopwatch.h"
 
 namespace player {
 namespace {
@@ -15,14 +14,27 @@ std::string TakeSource(const host::MachineDescription& description, const Option
 
 }  // namespace
 
-Session::Session(const host::MachineLibrary& library, const Options& options, react::Reaction& reaction)
+Session::Session(const host::MachineLibrary& library, const Options& options, const Song& song,
+                 SoundReaction& listening, TickSinks more)
     : options_(options),
-      reaction_(reaction),
       machine_(library, callbacks_),
-      performance_(PanelRowsOf(library.Description())),
+      performance_(library.Description()),
       take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), performance_,
             WriteRulesFor(options).inputs),
-      window_(machine_, library.Description(), performance_, take_) {}
+      window_(machine_, library.Description(), performance_, take_),
+      schedule_(ScheduleFor(options, song)),
+      pipeline_(&song, library.Description().numGlobalParameters, listening.analysis ? &*listening.analysis : nullptr,
+                listening.reaction, performance_, schedule_.ReactionTempo(),
+                WithMachineAndTake(more, machine_, tickTimes_, take_)),
+      transport_(schedule_, pipeline_) {}
+
+TickSinks Session::WithMachineAndTake(TickSinks sinks, host::HostedMachine& machine, TimingCollector& tickTimes,
+                                      Recording& take) {
+    sinks.machine = &machine;
+    sinks.tickTimes = &tickTimes;
+    sinks.take = &take;
+    return sinks;
+}
 
 ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     std::string error;
@@ -38,15 +50,6 @@ ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     if (!window_.Create(error)) return Fail(error);
     window_.RecordBeside(options_.songPath);
     return ExitCode::Done;
-}
-
-void Session::PlayRow(const SongRow& songRow, const Tempo& tempo, double tickSeconds) {
-    SongRow row = performance_.NextTick(reaction_.React(songRow, tickSeconds));
-    WriteRow(machine_, row);
-    take_.Write(row, tempo);
-    Stopwatch tick;
-    machine_.Tick();
-    tickTimes_.Add(tick.Seconds() * 1000);
 }
 
 void Session::IssueStartCommands() {

@@ -255,6 +255,12 @@ double SecondsBefore(const Song& song, size_t row) {
 
 size_t LoopEnd(const Song& song) { return std::min(song.loopEnd, song.rows.size()); }
 
+size_t RowAfter(const Song& song, size_t row) {
+    size_t loopEnd = LoopEnd(song);
+    if (row + 1 < loopEnd) return row + 1;
+    return song.loopStart < loopEnd ? song.loopStart : 0;
+}
+
 double SongSeconds(const Song& song) { return SecondsBefore(song, LoopEnd(song)); }
 
 std::string HexValue(int32_t value, int digits) {

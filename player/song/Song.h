@@ -67,6 +67,10 @@ double SecondsBefore(const Song& song, size_t row);
 // The row after the loop's last: loopEnd, or the row count if that is less.
 size_t LoopEnd(const Song& song);
 
+// The row played after `row`: the next one, or at the loop's end the loop's
+// start (the first row if the loop is empty).
+size_t RowAfter(const Song& song, size_t row);
+
 // How long the song plays once through, from its first row to its loop's end,
 // each row at its own tempo, in seconds.
 double SongSeconds(const Song& song);

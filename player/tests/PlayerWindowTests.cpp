@@ -28,7 +28,7 @@
 #include "player/PlayerWindow.h"
 #include "player/WindowPlacement.h"
 #include "player/host/MachineMenu.h"
-#include "player/song/SongPlayer.h"
+#include "player/transport/TickPipeline.h"
 #include "testsupport/WindowTestSupport.h"
 
 namespace {
@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
         machine.emplace(library, callbacks);
         machine->Init();
-        performance.emplace(player::PanelRowsOf(library.Description()));
+        performance.emplace(library.Description());
         recording.emplace(player::SongColumnsOf(library.Description()), "the window's tests", *performance);
         window.emplace(*machine, library.Description(), *performance, *recording);
         ASSERT_TRUE(window->Create(error)) << error;
@@ -92,7 +92,9 @@ protected:
     // over it written into the machine and recorded, then Tick. Returns the
     // block as Tick found it.
     std::vector<int32_t> PlayTick(const player::SongRow& songRow = {}, const player::Tempo& tempo = {120, 4}) {
-        player::SongRow row = performance->NextTick(songRow);
+        player::SongRow row = songRow;
+        row.resize(library.Description().numGlobalParameters);
+        performance->Deliver(row, true);
         player::WriteRow(*machine, row);
         recording->Write(row, tempo);
         return TickWithBlock();
@@ -1202,7 +1204,7 @@ TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAn
 
     // A player started again finds it.
     window.reset();
-    performance.emplace(player::PanelRowsOf(library.Description()));
+    performance.emplace(library.Description());
     window.emplace(*machine, library.Description(), *performance, *recording);
     window->KeepSnapshotsIn(path);
     ASSERT_TRUE(window->Create(error)) << error;

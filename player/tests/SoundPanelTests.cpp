@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
         machine.emplace(library, callbacks);
         machine->Init();
-        performance.emplace(player::PanelRowsOf(library.Description()));
+        performance.emplace(library.Description());
         recording.emplace(player::SongColumnsOf(library.Description()), "the sound panel's tests", *performance);
         window.emplace(*machine, library.Description(), *performance, *recording);
         window->Panel().ListenTo(feed, avOffsetMs, std::move(reacting));

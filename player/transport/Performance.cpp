@@ -1,13 +1,15 @@
-#include "player/panel/Performance.h"
+#include "player/transport/Performance.h"
 
 namespace player {
 
-Performance::Performance(const std::vector<PanelRow>& rows) : waiting_(rows.size()) {
-    for (const PanelRow& row : rows) {
-        bool trigger = row.kind == ControlKind::Trigger;
-        inForce_.push_back(trigger ? 0 : row.defaultValue);
+Performance::Performance(const host::MachineDescription& description)
+    : waiting_(description.numGlobalParameters) {
+    for (int i = 0; i < description.numGlobalParameters; ++i) {
+        const host::ParameterRecord& parameter = *description.parameters[i];
+        bool trigger = parameter.type == host::kSwitchType;
+        inForce_.push_back(trigger ? 0 : parameter.defaultValue);
         lastsOneTick_.push_back(trigger);
-        noValues_.push_back(row.noValue);
+        noValues_.push_back(parameter.noValue);
     }
 }
 
@@ -24,20 +26,17 @@ std::vector<int32_t> Performance::ValuesInForce() const {
     return values;
 }
 
-SongRow Performance::NextTick(const SongRow& songRow) {
-    SongRow row = songRow;
-    row.resize(inForce_.size());
+void Performance::Deliver(SongRow& row, bool handChanges) {
     std::lock_guard<std::mutex> hold(lock_);
     for (size_t i = 0; i < row.size(); ++i) {
-        if (waiting_[i]) row[i] = waiting_[i];
-        waiting_[i].reset();
+        if (handChanges && waiting_[i]) row[i] = waiting_[i];
+        if (handChanges) waiting_[i].reset();
         if (row[i] == noValues_[i]) row[i].reset();
         if (row[i])
             inForce_[i] = *row[i];
         else if (lastsOneTick_[i])
             inForce_[i] = 0;
     }
-    return row;
 }
 
 SongRow Performance::WholeRow(const SongRow& delivered) const {

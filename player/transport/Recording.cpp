@@ -1,4 +1,4 @@
-#include "player/panel/Recording.h"
+#include "player/transport/Recording.h"
 
 #include <ctime>
 

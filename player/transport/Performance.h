@@ -1,6 +1,6 @@
 // Where the changes by hand meet the ticks. The panel, on the UI thread,
-// queues values for the next tick; the tick thread lays them over the song's
-// row of that tick before the row is written into the machine, so the machine
+// queues values for the next song tick; the tick thread lays them over the
+// song's row of that tick before it is written into the machine, so the machine
 // gets them as the host delivers a value: once, every other cell empty, to be
 // latched like a pattern's. The panel reads back the values in force to show
 // them. One lock guards the queue and the values in force, held only around
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "player/panel/ParameterTable.h"
+#include "player/host/HostAbi.h"
 #include "player/song/Song.h"
 
 namespace player {
@@ -19,10 +19,10 @@ namespace player {
 class Performance {
 public:
     // Before a tick delivers anything the machine holds each parameter's default.
-    explicit Performance(const std::vector<PanelRow>& rows);
+    explicit Performance(const host::MachineDescription& description);
 
-    // UI thread: `value` goes to parameter `index` on the next tick, over the
-    // song's cell of that tick. A later change before that tick replaces it.
+    // UI thread: `value` goes to parameter `index` on the next song tick, over
+    // the song's cell of that tick. A later change before that tick replaces it.
     void Change(int index, int32_t value);
 
     // UI thread: each parameter's value in force: the change by hand waiting
@@ -30,13 +30,14 @@ public:
     // the latest tick delivered, or 0.
     std::vector<int32_t> ValuesInForce() const;
 
-    // Tick thread: the row to write into the machine on this tick, `songRow`
-    // (empty: no song) with the changes by hand since the last tick over it.
-    // A change to a parameter's no-value mark is an empty cell:
-    // it delivers nothing.
-    SongRow NextTick(const SongRow& songRow);
+    // Tick thread: makes `row` (a cell for every parameter) the row to write
+    // into the machine on this tick: on a song's tick (`handChanges`) with the
+    // changes by hand since the last one over it, and every cell that holds
+    // its parameter's no-value mark emptied, since it delivers nothing. Its
+    // values are in force from now on.
+    void Deliver(SongRow& row, bool handChanges);
 
-    // Tick thread, after NextTick: `delivered`, the row it gave, with every
+    // Tick thread, after Deliver: `delivered`, the row it gave, with every
     // other value in force filled in; the triggers only as delivered. Played
     // into a machine that starts from the defaults, it sets the values this
     // one holds now.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "player/files/OutputFile.h"
-#include "player/panel/Performance.h"
+#include "player/transport/Performance.h"
 #include "player/song/Song.h"
 #include "player/song/SongWriter.h"
 
