@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -283,6 +284,18 @@ const OptionSpec kOptions[] = {
          options.bakePath = value;
          return true;
      }, kPath},
+    {"--bake-tick", "MS",
+     "the bake's rows MS milliseconds apart instead of the song's ticks, each with\n"
+     "the rules' values at its moment and the song's rows since the one before;\n"
+     "MS is a tick some tempo gives exactly, such as 10, 20 or 25",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         if (!ParseCount(option, value, 1, 10000, "milliseconds", options.bakeTickMs, error)) return false;
+         Tempo tempo = NearestTempo(options.bakeTickMs / 1000.0);
+         if (std::fabs(TickSeconds(tempo) - options.bakeTickMs / 1000.0) <= kSameMoment) return true;
+         error = option + " " + value + ": no tempo has ticks of " + value +
+                 " ms, and a song writes its tick as a tempo; 10, 20 or 25 have";
+         return false;
+     }},
     {"--paths-from", "DIR",
      "take the relative paths of the options after it from DIR instead of the\n"
      "working directory (a script's: the folder it was started in)",
@@ -367,6 +380,10 @@ bool CheckSoundOptions(const Options& options, std::string& error) {
     }
     if (baking && !reacting) {
         error = "--bake needs a --react or --react-file: it writes the rules' values";
+        return false;
+    }
+    if (options.bakeTickMs > 0 && !baking) {
+        error = "--bake-tick needs a --bake: it sets the baked rows' tick";
         return false;
     }
     if (baking && (options.listSong || !options.convertPath.empty() || !options.renderTarget.empty())) {
@@ -473,7 +490,8 @@ std::string UsageText() {
         "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
         "                       [--tick-log FILE] [--overwrite]\n"
         "                       [--audio WAV [--audio-name NAME] [--av-offset MS] [--react RULE]...\n"
-        "                        [--react-file FILE]... [--bake OUT.song]] [--paths-from DIR] [--help-command TEXT]\n"
+        "                        [--react-file FILE]... [--bake OUT.song [--bake-tick MS]]]\n"
+        "                       [--paths-from DIR] [--help-command TEXT]\n"
         "       glintwheel-host --song FILE --render DIR|- [--render-pixels FORMAT] [--seconds N] [--max-seconds N]\n"
         "                       [--video WxH] [--stats] [--audio WAV [--react RULE]... [--react-file FILE]...]\n"
         "                       [--record FILE] [--overwrite]\n"

@@ -22,7 +22,7 @@ Session::Session(const host::MachineLibrary& library, const Options& options, co
       take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), performance_,
             WriteRulesFor(options).inputs),
       window_(machine_, library.Description(), performance_, take_),
-      schedule_(ScheduleFor(options, song)),
+      schedule_(ScheduleFor(options, song, !listening.reaction.Rules().empty())),
       pipeline_(&song, library.Description().numGlobalParameters, listening.analysis ? &*listening.analysis : nullptr,
                 listening.reaction, performance_, schedule_.ReactionTempo(),
                 WithMachineAndTake(more, machine_, tickTimes_, take_)),

@@ -2,6 +2,8 @@
 // the loop repeated, steady ticks without a song, and what a late caller gets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "player/render/FrameTime.h"
 #include "player/transport/Transport.h"
 
@@ -111,6 +113,32 @@ TEST(TickSchedule, WithoutASongTicksComeEveryTickLengthAtTheNearestTempo) {
     Played played = Take(schedule, 3);
     EXPECT_EQ(played.rows, (std::vector<size_t>(3, kNoRow)));
     EXPECT_EQ(played.dues, (std::vector<double>{0, 0.119, 0.238}));
+}
+
+// The demo's 125 ms ticks with the reaction's every 20 ms: one tick where
+// both fall (every half second), the others each their own.
+TEST(TickSchedule, TheReactionsOwnTicksComeBetweenTheSongsAndMeetThemOnTheirMoments) {
+    Song song = ThreeRowSong();
+    TickSchedule schedule(song);
+    schedule.ReactEvery(NearestTempo(0.02));
+    EXPECT_EQ(schedule.ReactionTempo(), (Tempo{500, 6}));
+    size_t songTicks = 0, reactionTicks = 0, both = 0;
+    for (uint64_t number = 0; schedule.Next().due <= 0.5 + kSameMoment; ++number) {
+        const Tick& tick = schedule.Next();
+        SCOPED_TRACE(tick.due);
+        EXPECT_EQ(tick.number, number);
+        EXPECT_EQ(tick.songTick, std::fabs(std::remainder(tick.due, 0.125)) < 1e-9);
+        EXPECT_EQ(tick.reacts, std::fabs(std::remainder(tick.due, 0.02)) < 1e-9);
+        EXPECT_EQ(tick.row, tick.songTick ? songTicks % 3 : kNoRow);
+        EXPECT_EQ(tick.seconds, tick.songTick ? 0.125 : 0.02);
+        songTicks += tick.songTick;
+        reactionTicks += tick.reacts;
+        both += tick.songTick && tick.reacts;
+        schedule.Pop();
+    }
+    EXPECT_EQ(songTicks, 5u);
+    EXPECT_EQ(reactionTicks, 26u);
+    EXPECT_EQ(both, 2u);
 }
 
 TEST(TickSchedule, AfterAStallTheSongGoesOnATickFromNow) {
