@@ -25,6 +25,7 @@
 #include "player/sound/SoundStream.h"
 #include "player/stats/Stopwatch.h"
 #include "player/transport/TickThread.h"
+#include "player/transport/TickWriter.h"
 
 namespace {
 
@@ -137,9 +138,8 @@ int main(int argc, char** argv) {
     host::HostCallbacks callbacks;
     host::HostedMachine machine(library, callbacks);
     machine.Init();
-    player::Performance hands(description);
-    player::FeatureFeed meters;
-    player::Recording take(player::SongColumnsOf(description), "the tick benchmark", hands);
+    player::TickExchange exchange(description);
+    player::Recording take(player::SongColumnsOf(description), "the tick benchmark", exchange);
     player::TickLog log;
     const std::string logPath = folder + "/ticks.txt", takePath = folder + "/take.song";
     player::files::WriteRules replacing;
@@ -151,13 +151,9 @@ int main(int argc, char** argv) {
     }
     player::Options options;
     player::TickSchedule schedule = player::ScheduleFor(options, *song.value, true);
-    player::TickSinks sinks;
-    sinks.machine = &machine;
-    sinks.take = &take;
-    sinks.tickLog = &log;
-    sinks.meters = &meters;
-    player::TickPipeline pipeline(&*song.value, description.numGlobalParameters, &analysis, reaction, hands,
-                                  schedule.ReactionTempo(), sinks);
+    player::TickWriter writer(exchange, take, &log);
+    player::TickPipeline pipeline(&*song.value, description.numGlobalParameters, &analysis, reaction, exchange,
+                                  schedule.ReactionTempo(), {&machine, nullptr});
     player::Transport transport(schedule, pipeline);
 
     TickThreadRun run{transport, schedule, {}, {}, 0, {}};
@@ -169,10 +165,11 @@ int main(int argc, char** argv) {
     player::Stopwatch wall;
     for (int step = 0; !run.done; ++step) {
         Sleep(5);
-        player::FeatureFeed::Reading reading = meters.Read();
-        std::vector<int32_t> values = hands.ValuesInForce();
+        player::FeatureReading reading = exchange.Features();
+        player::PlayPosition position = exchange.Position();
+        std::vector<int32_t> values = exchange.ValuesInForce();
         player::Recording::Status status = take.Look();
-        if (step % 10 == 0) hands.Change(1, (step / 10) % 2 ? 0x40 : 0x80);
+        if (step % 10 == 0) exchange.Change(1, (step / 10) % 2 ? 0x40 : 0x80);
         if (step % 200 == 199) {
             take.Stop();
             if (!take.Start(takePath, player::Recording::Existing::Replace, error)) {
@@ -181,7 +178,7 @@ int main(int argc, char** argv) {
             }
             ++takes;
         }
-        (void)reading, (void)values, (void)status;
+        (void)reading, (void)position, (void)values, (void)status;
     }
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);

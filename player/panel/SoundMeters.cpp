@@ -126,7 +126,7 @@ void SoundMeters::Layout(HDWP& moves, int x, int y, int width, int height) {
 }
 
 void SoundMeters::Update() {
-    FeatureFeed::Reading reading = feed_.Read();
+    FeatureReading reading = exchange_.Features();
     for (size_t i = 0; i < bars_.size(); ++i) {
         int position = static_cast<int>(std::lround(std::clamp(MeterValue(reading.latest, i), 0.0f, 1.0f) * kMeterRange));
         if (position == shown_[i]) continue;
@@ -155,7 +155,7 @@ bool SoundMeters::Command(WPARAM wParam, std::string& refused) {
 
 bool SoundMeters::Stepped(HWND from) {
     if (from != offsetArrows_) return false;
-    avOffsetMs_ = static_cast<int>(SendMessageA(offsetArrows_, UDM_GETPOS32, 0, 0));
+    exchange_.SetAvOffsetMs(static_cast<int>(SendMessageA(offsetArrows_, UDM_GETPOS32, 0, 0)));
     return true;
 }
 
@@ -176,7 +176,7 @@ void SoundMeters::TakeTypedOffset(std::string& refused) {
     char* end = nullptr;
     long ms = std::strtol(text, &end, 10);
     if (text[0] != '\0' && *end == '\0' && std::labs(ms) <= sound::kMostAvOffsetMs)
-        avOffsetMs_ = static_cast<int>(ms);
+        exchange_.SetAvOffsetMs(static_cast<int>(ms));
     else
         refused = std::string("The picture's offset against the sound is a whole number of milliseconds from -") +
                   std::to_string(sound::kMostAvOffsetMs) + " to " + std::to_string(sound::kMostAvOffsetMs) + "; \"" +
@@ -185,7 +185,7 @@ void SoundMeters::TakeTypedOffset(std::string& refused) {
 }
 
 void SoundMeters::ShowOffset() {
-    SendMessageA(offsetArrows_, UDM_SETPOS32, 0, avOffsetMs_.load());
+    SendMessageA(offsetArrows_, UDM_SETPOS32, 0, exchange_.AvOffsetMs());
     SendMessageA(offsetField_, EM_SETMODIFY, FALSE, 0);
 }
 

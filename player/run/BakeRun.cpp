@@ -5,7 +5,7 @@
 #include "player/run/Outputs.h"
 #include "player/run/Runs.h"
 #include "player/song/SongWriter.h"
-#include "player/transport/Performance.h"
+#include "player/transport/TickExchange.h"
 #include "player/transport/Transport.h"
 
 namespace player {
@@ -54,12 +54,10 @@ ExitCode RunBake(const Options& options, const host::MachineDescription& descrip
     if (!writer.Open(options.bakePath, WriteRulesFor(options), firstRows, BakeComments(options, withSong), error))
         return Fail(error);
     // The --set values reach the first tick as they do in play.
-    Performance firstTick(description);
+    TickExchange firstTick(description);
     for (const ParameterValue& value : firstValues) firstTick.Change(value.index, value.value);
-    TickSinks sinks;
-    sinks.bake = &writer;
     TickPipeline pipeline(&song, description.numGlobalParameters, &*listening.analysis, listening.reaction, firstTick,
-                          schedule.ReactionTempo(), sinks);
+                          schedule.ReactionTempo(), {nullptr, &writer});
     Transport ticks(schedule, pipeline);
     if (!ticks.PlayBefore(listening.analysis->Seconds())) return Fail(pipeline.Error());
     if (!writer.Close(error)) return Fail(error);

@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -10,7 +9,6 @@
 #include "player/run/Outputs.h"
 #include "player/run/Runs.h"
 #include "player/run/Session.h"
-#include "player/panel/SoundMeters.h"
 #include "player/sound/SoundAnalysis.h"
 #include "player/sound/SoundClock.h"
 #include "player/sound/SoundOutput.h"
@@ -51,16 +49,16 @@ ExitCode ReportRun(const Options& options, Session& session, FrameWatcher& watch
 }
 
 // With --audio: the sound playing on the default device, and the song's clock
-// that its play position gives, `avOffsetMs` behind it; without a device
-// (said once) the performance counter from the sound's start times the ticks
-// alike.
+// that its play position gives, the exchange's offset behind it; without a
+// device (said once) the performance counter from the sound's start times the
+// ticks alike.
 class PlayingSound {
 public:
-    // `sound` and `avOffsetMs` must outlive the playing, which reads the
-    // sound from its start; it starts at once.
-    PlayingSound(sound::SoundStream& sound, const std::string& name, const std::atomic<int>& avOffsetMs,
-                 TickLog& tickLog)
-        : output_(sound), avOffsetMs_(avOffsetMs) {
+    // `sound` and `exchange` must outlive the playing, which reads the sound
+    // from its start; it starts at once, and `tickLog` (before the ticks)
+    // notes the device's timing.
+    PlayingSound(sound::SoundStream& sound, const std::string& name, const TickExchange& exchange, TickLog& tickLog)
+        : output_(sound), exchange_(exchange) {
         std::string error;
         if (output_.Start(error)) {
             clock_.emplace([this](sound::SoundClock::Count& count) { return output_.PlayedFrames(count); },
@@ -74,11 +72,11 @@ public:
         }
     }
     // Tick thread.
-    double Seconds() { return (clock_ ? clock_->Seconds() : started_.Seconds()) - avOffsetMs_ / 1000.0; }
+    double Seconds() { return (clock_ ? clock_->Seconds() : started_.Seconds()) - exchange_.AvOffsetMs() / 1000.0; }
 
 private:
     sound::SoundOutput output_;
-    const std::atomic<int>& avOffsetMs_;
+    const TickExchange& exchange_;
     Stopwatch started_;
     std::optional<sound::SoundClock> clock_;
 };
@@ -86,18 +84,17 @@ private:
 // The player's window says what plays and where it is; with a sound its panel
 // shows the features the ticks read and marks the rows that react, with their rules.
 void ShowPlaying(Session& session, const host::MachineDescription& description, const Options& options,
-                 const Song& song, const SoundReaction& listening, const FeatureFeed& features,
-                 std::atomic<int>& avOffsetMs, std::function<PlayPosition()> position) {
+                 const Song& song, const SoundReaction& listening) {
     NowPlaying playing;
     playing.song = song.rows.empty() ? nullptr : &song;
     playing.songFile = options.songPath;
     playing.instance = song.instance.empty() ? description.name : song.instance;
     playing.tickSeconds = options.tickMs / 1000.0;
-    session.Window().ShowPlaying(playing, std::move(position));
+    session.Window().ShowPlaying(playing, [&exchange = session.Exchange()] { return exchange.Position(); });
     if (!listening.analysis) return;
     std::vector<ReactingRow> reacting;
     for (const react::ReactRule& rule : listening.reaction.Rules()) reacting.push_back({rule.parameter, rule.text});
-    session.Window().Panel().ListenTo(features, avOffsetMs, reacting);
+    session.Window().Panel().ListenTo(session.Exchange(), reacting);
 }
 
 }  // namespace
@@ -117,31 +114,21 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     TickLog tickLog;
     if (!options.tickLogPath.empty() && !tickLog.Open(options.tickLogPath, WriteRulesFor(options), error))
         return Fail(error);
-    // The song ticks played and the song's row last played: written by the
-    // tick thread, read by the UI thread's frames and the window's status bar.
-    std::atomic<size_t> rowPlayed{0};
-    std::atomic<uint64_t> ticksPlayed{0};
-    FeatureFeed features;  // the sound's features, published by the ticks that read them
-    TickSinks more;
-    more.tickLog = tickLog.IsOpen() ? &tickLog : nullptr;
-    more.meters = &features;
-    more.songTicksPlayed = &ticksPlayed;
-    more.rowPlayed = &rowPlayed;
-    Session session(library, options, song, listening, more);
-    // How much later than the sound the picture plays: the window's field sets it, the tick thread reads it.
-    std::atomic<int> avOffsetMs{options.avOffsetMs};
-    ShowPlaying(session, library.Description(), options, song, listening, features, avOffsetMs,
-                [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
+    Session session(library, options, song, listening, tickLog.IsOpen() ? &tickLog : nullptr);
+    // How much later than the sound the picture plays: the window's field sets it, the tick thread's clock reads it.
+    session.Exchange().SetAvOffsetMs(options.avOffsetMs);
+    ShowPlaying(session, library.Description(), options, song, listening);
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
     Stopwatch clock;  // the run's, for the frames and the statistics
     std::optional<PlayingSound> playingSound;
-    FrameWatcher watcher(FrameWatchSettingsFor(options, song), clock, [&] { return rowPlayed.load(); });
+    FrameWatcher watcher(FrameWatchSettingsFor(options, song), clock,
+                         [&] { return session.Exchange().Position().row; });
     ExitCode loopEnd;
     {
         // The sound starts just before the ticks, which follow it from its start;
         // the tick thread's clock is the sound's, or the performance counter from the first tick.
-        if (sound) playingSound.emplace(*sound, options.audioName, avOffsetMs, tickLog);
+        if (sound) playingSound.emplace(*sound, options.audioName, session.Exchange(), tickLog);
         Stopwatch ticking;
         TickThread ticks(session.Ticks(), sound ? Lateness::CatchUp : Lateness::GoOnFromNow,
                          [&] { return playingSound ? playingSound->Seconds() : ticking.Seconds(); });
@@ -151,6 +138,7 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
              [&](MSG& message) { return session.Window().PreTranslate(message); }});
     }
     playingSound.reset();  // the sound ends with the run
+    session.Drain();
     // The log of every tick played takes its name, whatever else failed.
     std::string logError;
     bool logged = options.tickLogPath.empty() || tickLog.Close(logError);

@@ -15,26 +15,18 @@ std::string TakeSource(const host::MachineDescription& description, const Option
 }  // namespace
 
 Session::Session(const host::MachineLibrary& library, const Options& options, const Song& song,
-                 SoundReaction& listening, TickSinks more)
+                 SoundReaction& listening, TickLog* tickLog)
     : options_(options),
       machine_(library, callbacks_),
-      performance_(library.Description()),
-      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), performance_,
+      exchange_(library.Description()),
+      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), exchange_,
             WriteRulesFor(options).inputs),
-      window_(machine_, library.Description(), performance_, take_),
+      writer_(exchange_, take_, tickLog),
+      window_(machine_, library.Description(), exchange_, take_),
       schedule_(ScheduleFor(options, song, !listening.reaction.Rules().empty())),
       pipeline_(&song, library.Description().numGlobalParameters, listening.analysis ? &*listening.analysis : nullptr,
-                listening.reaction, performance_, schedule_.ReactionTempo(),
-                WithMachineAndTake(more, machine_, tickTimes_, take_)),
+                listening.reaction, exchange_, schedule_.ReactionTempo(), {&machine_, nullptr}),
       transport_(schedule_, pipeline_) {}
-
-TickSinks Session::WithMachineAndTake(TickSinks sinks, host::HostedMachine& machine, TimingCollector& tickTimes,
-                                      Recording& take) {
-    sinks.machine = &machine;
-    sinks.tickTimes = &tickTimes;
-    sinks.take = &take;
-    return sinks;
-}
 
 ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     std::string error;
@@ -44,7 +36,7 @@ ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     if (!machine_.Created()) return Fail("the library made no machine");
     machine_.Init();
     // The --set values reach the first tick as changes by hand.
-    for (const ParameterValue& value : firstValues) performance_.Change(value.index, value.value);
+    for (const ParameterValue& value : firstValues) exchange_.Change(value.index, value.value);
     std::string snapshots = DefaultSnapshotsPath(error);
     window_.KeepSnapshotsIn(snapshots, error);
     if (!window_.Create(error)) return Fail(error);

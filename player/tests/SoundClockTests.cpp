@@ -20,6 +20,7 @@
 #include "player/stats/Stopwatch.h"
 #include "player/stats/TickLog.h"
 #include "player/transport/TickThread.h"
+#include "player/transport/TickWriter.h"
 
 namespace player {
 namespace {
@@ -141,35 +142,35 @@ TEST(SoundClock, TicksFollowTheDevicesPosition) {
         replacing.existing = files::Existing::Replace;
         ASSERT_TRUE(log.Open(logPath, replacing, error)) << error;
         const host::MachineDescription noParameters{};
-        Performance hands(noParameters);
+        TickExchange exchange(noParameters);
+        Recording noTake({}, "", exchange);
+        TickWriter writer(exchange, noTake, &log);
         react::Reaction reaction;
-        std::atomic<uint64_t> ticked{0};
-        TickSinks sinks;
-        sinks.tickLog = &log;
-        sinks.songTicksPlayed = &ticked;
         TickSchedule schedule(kTickMs, NearestTempo(kTickMs / 1000.0));
-        TickPipeline pipeline(nullptr, 0, nullptr, reaction, hands, std::nullopt, sinks);
+        TickPipeline pipeline(nullptr, 0, nullptr, reaction, exchange, std::nullopt, {});
         Transport transport(schedule, pipeline);
+        auto ticked = [&] { return exchange.Position().ticks; };
         {
             TickThread thread(transport, Lateness::CatchUp, read);
             // The device has played 0.35 s: the ticks at 0, 0.1, 0.2 and 0.3, and
             // no more however often the tick thread looks (the clock runs on
             // from the count to 0.36 s at most).
             device.frames = 350;
-            ASSERT_TRUE(WaitFor([&] { return ticked == 4; }));
+            ASSERT_TRUE(WaitFor([&] { return ticked() == 4; }));
             uint64_t asked = device.asked;
             ASSERT_TRUE(WaitFor([&] { return device.asked > asked + 6; }));
-            EXPECT_EQ(ticked, 4u);
+            EXPECT_EQ(ticked(), 4u);
             // A jump to 1.05 s: every tick up to 1.0, each at its own moment.
             device.frames = 1050;
-            ASSERT_TRUE(WaitFor([&] { return ticked == 11; }));
+            ASSERT_TRUE(WaitFor([&] { return ticked() == 11; }));
             asked = device.asked;
             ASSERT_TRUE(WaitFor([&] { return device.asked > asked + 6; }));
-            EXPECT_EQ(ticked, 11u);
+            EXPECT_EQ(ticked(), 11u);
             // The device stops answering: the performance counter carries the ticks on.
             device.answers = false;
-            ASSERT_TRUE(WaitFor([&] { return ticked > 12; }));
+            ASSERT_TRUE(WaitFor([&] { return ticked() > 12; }));
         }
+        writer.Drain();
         ASSERT_TRUE(log.Close(error)) << error;
     }
     std::ifstream lines(logPath);
@@ -196,20 +197,18 @@ TEST(SoundClock, TicksFollowTheDevicesPosition) {
 TEST(SoundClock, ASongSetLaterThanTheSoundWaitsForItsFirstMoment) {
     std::atomic<double> clock{-0.1};
     const host::MachineDescription noParameters{};
-    Performance hands(noParameters);
+    TickExchange exchange(noParameters);
     react::Reaction reaction;
-    std::atomic<uint64_t> ticks{0};
-    TickSinks sinks;
-    sinks.songTicksPlayed = &ticks;
     TickSchedule schedule(50, NearestTempo(0.05));
-    TickPipeline pipeline(nullptr, 0, nullptr, reaction, hands, std::nullopt, sinks);
+    TickPipeline pipeline(nullptr, 0, nullptr, reaction, exchange, std::nullopt, {});
     Transport transport(schedule, pipeline);
+    auto ticks = [&] { return exchange.Position().ticks; };
     TickThread thread(transport, Lateness::CatchUp, [&] { return clock.load(); });
     Sleep(50);
-    EXPECT_EQ(ticks, 0u);
+    EXPECT_EQ(ticks(), 0u);
     clock = 0.001;
-    ASSERT_TRUE(WaitFor([&] { return ticks > 0; }));
-    EXPECT_EQ(ticks, 1u);  // the tick at 0, and the next not before 0.05
+    ASSERT_TRUE(WaitFor([&] { return ticks() > 0; }));
+    EXPECT_EQ(ticks(), 1u);  // the tick at 0, and the next not before 0.05
 }
 
 }  // namespace

@@ -13,13 +13,9 @@ Performance::Performance(const host::MachineDescription& description)
     }
 }
 
-void Performance::Change(int index, int32_t value) {
-    std::lock_guard<std::mutex> hold(lock_);
-    waiting_[index] = value;
-}
+void Performance::Change(int index, int32_t value) { waiting_[index] = value; }
 
 std::vector<int32_t> Performance::ValuesInForce() const {
-    std::lock_guard<std::mutex> hold(lock_);
     std::vector<int32_t> values = inForce_;
     for (size_t i = 0; i < values.size(); ++i)
         if (waiting_[i]) values[i] = *waiting_[i];
@@ -27,7 +23,6 @@ std::vector<int32_t> Performance::ValuesInForce() const {
 }
 
 void Performance::Deliver(SongRow& row, bool handChanges) {
-    std::lock_guard<std::mutex> hold(lock_);
     for (size_t i = 0; i < row.size(); ++i) {
         if (handChanges && waiting_[i]) row[i] = waiting_[i];
         if (handChanges) waiting_[i].reset();
@@ -39,13 +34,9 @@ void Performance::Deliver(SongRow& row, bool handChanges) {
     }
 }
 
-SongRow Performance::WholeRow(const SongRow& delivered) const {
-    SongRow row = delivered;
-    row.resize(inForce_.size());
-    std::lock_guard<std::mutex> hold(lock_);
+void Performance::FillInForce(SongRow& row) const {
     for (size_t i = 0; i < row.size(); ++i)
         if (!lastsOneTick_[i]) row[i] = inForce_[i];
-    return row;
 }
 
 }  // namespace player

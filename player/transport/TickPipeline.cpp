@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/stats/Stopwatch.h"
+#include "player/stats/TickLog.h"
 
 namespace player {
 
@@ -14,12 +15,12 @@ void WriteRow(host::HostedMachine& machine, const SongRow& row) {
 }
 
 TickPipeline::TickPipeline(const Song* song, size_t columns, const sound::SoundAnalysis* analysis,
-                           react::Reaction& reaction, Performance& hands, std::optional<Tempo> rowTempo,
+                           react::Reaction& reaction, TickExchange& exchange, std::optional<Tempo> rowTempo,
                            TickSinks sinks)
     : song_(song && !song->rows.empty() ? song : nullptr),
       analysis_(analysis),
       reaction_(reaction),
-      hands_(hands),
+      exchange_(exchange),
       rowTempo_(rowTempo),
       sinks_(sinks),
       row_(columns),
@@ -37,35 +38,35 @@ bool TickPipeline::Play(const Tick& tick, double now) {
         lastReaction_ = tick.due;
     }
     reaction_.Apply(features ? &*features : nullptr, row_);
-    hands_.Deliver(row_, tick.songTick);
+    exchange_.Deliver(row_, tick.songTick);
 
+    TickDone done;
+    done.features = features ? &*features : nullptr;
+    done.played = now;
+    done.counter = TickLog::Counter();
     if (sinks_.machine) {
         WriteRow(*sinks_.machine, row_);
         Stopwatch ticking;
         sinks_.machine->Tick();
-        if (sinks_.tickTimes) sinks_.tickTimes->Add(ticking.Seconds() * 1000);
+        done.tickMs = ticking.Seconds() * 1000;
     }
-    WriteRows(tick);
-    if (sinks_.tickLog) sinks_.tickLog->Write(tick.number, tick.due, now);
-    if (sinks_.meters && features) sinks_.meters->Publish(*features);
-    if (tick.songTick && sinks_.songTicksPlayed) ++*sinks_.songTicksPlayed;
-    if (tick.row != kNoRow && sinks_.rowPlayed) *sinks_.rowPlayed = tick.row;
+    const bool writesRow = GatherRow(tick);
+    done.tempo = rowTempo_ ? *rowTempo_ : tick.tempo;
+    done.row = writesRow ? &written_ : nullptr;
+    exchange_.Played(tick, done);  // the take, the tick log and the meters
+    if (writesRow && sinks_.bake && error_.empty()) {
+        sinks_.bake->ChangeTempo(done.tempo);
+        sinks_.bake->WriteRow(written_, error_);
+    }
+    if (writesRow) std::fill(written_.begin(), written_.end(), std::nullopt);
     return error_.empty();
 }
 
-void TickPipeline::WriteRows(const Tick& tick) {
-    if (!sinks_.take && !sinks_.bake) return;
+bool TickPipeline::GatherRow(const Tick& tick) {
     for (size_t i = 0; i < row_.size(); ++i)
         if (row_[i]) written_[i] = row_[i];
     // With the reaction's own ticks a row is written on each of them, holding the song's ticks since the one before.
-    if (rowTempo_ && !tick.reacts) return;
-    const Tempo tempo = rowTempo_ ? *rowTempo_ : tick.tempo;
-    if (sinks_.take) sinks_.take->Write(written_, tempo);
-    if (sinks_.bake && error_.empty()) {
-        sinks_.bake->ChangeTempo(tempo);
-        sinks_.bake->WriteRow(written_, error_);
-    }
-    std::fill(written_.begin(), written_.end(), std::nullopt);
+    return !rowTempo_ || tick.reacts;
 }
 
 }  // namespace player

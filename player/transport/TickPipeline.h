@@ -2,25 +2,23 @@
 // at the tick's moment, on the reaction's ticks; the rules applied; the
 // changes by hand laid over on the song's ticks; then the tick goes to the
 // sinks in order: the machine, the take, the bake, the tick log, the meters.
-// A run chooses its sinks and its clock; the pipeline knows neither. It runs
-// on the thread that ticks: the tick thread in a play, the UI thread in a
-// render, the main thread in a bake.
+// The take, the tick log and the meters are the TickExchange's: the tick
+// leaves what they need there, and the writer thread and the UI thread take
+// it. A run chooses its sinks and its clock; the pipeline knows neither. It
+// runs on the thread that ticks: the tick thread in a play, the UI thread in
+// a render, the main thread in a bake; it allocates nothing and, but for a
+// bake's rows, touches no file.
 #pragma once
 
-#include <atomic>
 #include <optional>
 #include <string>
 
 #include "player/host/MachineHost.h"
-#include "player/transport/FeatureFeed.h"
-#include "player/transport/Performance.h"
-#include "player/transport/Recording.h"
+#include "player/transport/TickExchange.h"
 #include "player/react/Reaction.h"
 #include "player/song/Song.h"
 #include "player/song/SongWriter.h"
 #include "player/sound/SoundAnalysis.h"
-#include "player/stats/TickLog.h"
-#include "player/stats/TimingStats.h"
 #include "player/transport/Tick.h"
 
 namespace player {
@@ -29,17 +27,10 @@ namespace player {
 // parameter its no-value mark, then the row's values.
 void WriteRow(host::HostedMachine& machine, const SongRow& row);
 
-// What a run's ticks go to, each left out (null) where the run has none.
+// What a run's ticks go to besides the exchange, each left out (null) where the run has none.
 struct TickSinks {
-    host::HostedMachine* machine = nullptr;  // written and ticked, each Tick timed into tickTimes
-    TimingCollector* tickTimes = nullptr;
-    Recording* take = nullptr;      // --record, or the window's Record
-    SongWriter* bake = nullptr;     // --bake, open
-    TickLog* tickLog = nullptr;     // --tick-log, open
-    FeatureFeed* meters = nullptr;  // the window's meters
-    // The window's status bar: the song ticks played, and the song's row last played.
-    std::atomic<uint64_t>* songTicksPlayed = nullptr;
-    std::atomic<size_t>* rowPlayed = nullptr;
+    host::HostedMachine* machine = nullptr;  // written and ticked, each Tick timed
+    SongWriter* bake = nullptr;              // --bake, open
 };
 
 class TickPipeline {
@@ -50,7 +41,7 @@ public:
     // reaction's ticks, holding what every tick since the one before
     // delivered, at that tempo. Everything given must outlive the pipeline.
     TickPipeline(const Song* song, size_t columns, const sound::SoundAnalysis* analysis, react::Reaction& reaction,
-                 Performance& hands, std::optional<Tempo> rowTempo, TickSinks sinks);
+                 TickExchange& exchange, std::optional<Tempo> rowTempo, TickSinks sinks);
 
     // Plays `tick` at `now` on the run's clock (in a render or a bake, the
     // tick's frame or moment). False once the bake could not be written, the
@@ -59,13 +50,14 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    // Lays what the tick delivered into the row the take and the bake write next.
-    void WriteRows(const Tick& tick);
+    // Lays what the tick delivered into the row the take and the bake write
+    // next; true if this tick writes it.
+    bool GatherRow(const Tick& tick);
 
     const Song* song_;
     const sound::SoundAnalysis* analysis_;
     react::Reaction& reaction_;
-    Performance& hands_;
+    TickExchange& exchange_;
     std::optional<Tempo> rowTempo_;
     TickSinks sinks_;
     double lastReaction_ = -1;  // the moment of the reaction's tick before; below 0 before the first

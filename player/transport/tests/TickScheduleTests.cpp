@@ -158,19 +158,19 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
-        hands.emplace(library.Description());
-        sinks.songTicksPlayed = &songTicks;
-        sinks.rowPlayed = &row;
-        pipeline.emplace(&song, 16, nullptr, reaction, *hands, std::nullopt, sinks);
+        Reset();
     }
+    void Reset() {
+        pipeline.reset();
+        exchange.emplace(library.Description());
+        pipeline.emplace(&song, 16, nullptr, reaction, *exchange, std::nullopt, TickSinks{});
+    }
+    uint64_t SongTicks() const { return exchange->Position().ticks; }
 
     host::MachineLibrary library;
     Song song = ThreeRowSong();
     react::Reaction reaction;
-    std::optional<Performance> hands;
-    std::atomic<uint64_t> songTicks{0};
-    std::atomic<size_t> row{0};
-    TickSinks sinks;
+    std::optional<TickExchange> exchange;
     std::optional<TickPipeline> pipeline;
 };
 
@@ -179,13 +179,13 @@ TEST_F(TransportTest, OnTheHostsClockALateCallerGoesOnFromNowWithoutABurst) {
     Transport transport(schedule, *pipeline);
     EXPECT_EQ(transport.Advance(0, Lateness::GoOnFromNow), 0.125);  // the first row at once
     EXPECT_EQ(transport.Advance(0.1, Lateness::GoOnFromNow), 0.125);  // not yet due: nothing played
-    EXPECT_EQ(songTicks, 1u);
+    EXPECT_EQ(SongTicks(), 1u);
     EXPECT_EQ(transport.Advance(0.13, Lateness::GoOnFromNow), 0.25);
     EXPECT_EQ(transport.Advance(0.26, Lateness::GoOnFromNow), 0.375);  // a little late: the schedule holds
     EXPECT_EQ(transport.Advance(0.75, Lateness::GoOnFromNow), 0.875);  // far behind: a tick from now
     EXPECT_EQ(transport.Advance(0.75, Lateness::GoOnFromNow), 0.875);
-    EXPECT_EQ(songTicks, 4u);
-    EXPECT_EQ(row, 0u);
+    EXPECT_EQ(SongTicks(), 4u);
+    EXPECT_EQ(exchange->Position().row, 0u);
 }
 
 TEST_F(TransportTest, FollowingASoundEveryTickKeepsItsMoment) {
@@ -197,11 +197,11 @@ TEST_F(TransportTest, FollowingASoundEveryTickKeepsItsMoment) {
     EXPECT_EQ(transport.Advance(0.3, Lateness::CatchUp), 0.25);
     EXPECT_EQ(transport.Advance(0.3, Lateness::CatchUp), 0.375);
     EXPECT_EQ(transport.Advance(0.3, Lateness::CatchUp), 0.375);  // caught up: nothing more
-    EXPECT_EQ(songTicks, 3u);
+    EXPECT_EQ(SongTicks(), 3u);
     EXPECT_TRUE(transport.PlayUntil(0.5));  // a render's frame: every tick due by it, at it included
-    EXPECT_EQ(songTicks, 5u);
+    EXPECT_EQ(SongTicks(), 5u);
     EXPECT_TRUE(transport.PlayBefore(0.75));  // a bake's end: the ticks starting before it
-    EXPECT_EQ(songTicks, 6u);
+    EXPECT_EQ(SongTicks(), 6u);
 }
 
 TEST_F(TransportTest, ARowIsWrittenIntoTheMachineAsTheHostWritesIt) {
@@ -237,7 +237,7 @@ TEST_F(TransportTest, EachFrameOfARenderFollowsTheTicksDueByItsMoment) {
     for (Tempo tempo : {Tempo{120, 4}, Tempo{126, 4}, Tempo{150, 4}, Tempo{500, 32}}) {
         song.tempo = tempo;
         song.rows.assign(7, SongRow(16));
-        songTicks = 0;
+        Reset();
         TickSchedule schedule(song);
         Transport transport(schedule, *pipeline);
         double tick = TickSeconds(tempo);
@@ -245,7 +245,7 @@ TEST_F(TransportTest, EachFrameOfARenderFollowsTheTicksDueByItsMoment) {
             transport.PlayUntil(FrameSeconds(frame));
             // Ticks due at or before the frame: due at 0, tick, 2 tick, ...
             uint64_t due = static_cast<uint64_t>(FrameSeconds(frame) / tick + 1e-6) + 1;
-            ASSERT_EQ(songTicks, due) << tempo.beatsPerMinute << " frame " << frame;
+            ASSERT_EQ(SongTicks(), due) << tempo.beatsPerMinute << " frame " << frame;
         }
     }
 }
