@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,12 +25,9 @@
 #include "player/stats/Stopwatch.h"
 #include "player/transport/TickThread.h"
 #include "player/transport/TickWriter.h"
+#include "testsupport/AllocationCount.h"
 
 namespace {
-
-// Allocations by operator new on the thread that counts them.
-thread_local bool counting = false;
-thread_local uint64_t allocations = 0;
 
 constexpr int kRate = 44100;
 constexpr double kSongSeconds = 30;
@@ -87,27 +83,19 @@ DWORD WINAPI RunTicks(void* context) {
         if (now >= kSongSeconds) break;
         uint64_t next = run.schedule.Next().number;
         player::Stopwatch tick;
-        counting = true;
+        CountAllocations(true);
         double due = run.transport.Advance(now, player::Lateness::CatchUp);
-        counting = false;
+        CountAllocations(false);
         if (run.schedule.Next().number != next) run.microseconds.push_back(tick.Seconds() * 1e6);
         double waitMs = std::ceil((due - run.clock.Seconds() * kClockSpeed) / kClockSpeed * 1000);
         if (waitMs > 0) Sleep(static_cast<DWORD>(waitMs));
     }
-    run.allocations = allocations;
+    run.allocations = AllocationsCounted();
     run.done = true;
     return 0;
 }
 
 }  // namespace
-
-void* operator new(size_t size) {
-    if (counting) ++allocations;
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 int main(int argc, char** argv) {
     if (argc < 2) {

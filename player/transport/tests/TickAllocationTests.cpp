@@ -4,31 +4,13 @@
 // their lines in the exchange.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "player/react/ReactRules.h"
 #include "player/transport/TickWriter.h"
 #include "player/transport/Transport.h"
+#include "testsupport/AllocationCount.h"
 #include "testsupport/Files.h"
 #include "testsupport/SoundInMemory.h"
 #include "testsupport/SoundSignals.h"
-
-namespace {
-
-// Allocations by operator new on the thread that counts them.
-thread_local bool counting = false;
-thread_local uint64_t allocations = 0;
-
-}  // namespace
-
-void* operator new(size_t size) {
-    if (counting) ++allocations;
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace player {
 namespace {
@@ -75,17 +57,22 @@ TEST(TickAllocations, ATickAllocatesNothingWhereverItGoes) {
                           schedule.ReactionTempo(), {&machine, nullptr});
     Transport transport(schedule, pipeline);
 
+    // The count sees an allocation: this program's operator new is the counting one.
+    CountAllocations(true);
+    std::vector<double> seen(1);
+    CountAllocations(false);
+    ASSERT_EQ(AllocationsCounted(), seen.size());
     uint64_t counted = 0;
     for (int frame = 0; frame < 500; ++frame) {
         if (frame % 7 == 0) exchange.Change(13, frame % 0xFE);  // a hand on Green
         uint64_t before = schedule.Next().number;
-        counting = true;
+        CountAllocations(true);
         transport.PlayUntil(frame * 0.02);
-        counting = false;
+        CountAllocations(false);
         counted += schedule.Next().number - before;
     }
     EXPECT_EQ(counted, 560u);  // 500 of the reaction's, 80 of the song's, 20 of them both
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(AllocationsCounted(), 1u);  // none since
     take.Stop();
     EXPECT_EQ(take.Look().ticks, 500u);
     EXPECT_EQ(take.Look().error, "");
