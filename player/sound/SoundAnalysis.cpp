@@ -158,10 +158,10 @@ size_t SoundAnalysis::HopsEndedBy(double seconds) const {
     return hops >= static_cast<double>(hops_.size()) + 1 ? hops_.size() + 1 : static_cast<size_t>(hops);
 }
 
-// Whether a moment lies after `previousSeconds` and at or before `seconds`; one within a nanosecond counts as at it.
+// Whether a moment lies after `previousSeconds` and at or before `seconds`; one within kSameMoment counts as at it.
 static bool Within(const std::vector<double>& moments, double previousSeconds, double seconds) {
-    auto first = std::upper_bound(moments.begin(), moments.end(), previousSeconds + 1e-9);
-    return first != moments.end() && *first <= seconds + 1e-9;
+    auto first = std::upper_bound(moments.begin(), moments.end(), previousSeconds + kSameMoment);
+    return first != moments.end() && *first <= seconds + kSameMoment;
 }
 
 SoundFeatures SoundAnalysis::Between(double previousSeconds, double seconds) const {

@@ -313,7 +313,8 @@ class ReactTest(unittest.TestCase):
         self.assertEqual(code, 0, errors)
         self.assertEqual([row.split()[14] == "FE" for row in rows(path("clicks.song"))[1:]], greens)
 
-        # Each click flashes one frame, that of its moment: from 20 ms before it to 25 ms after.
+        # Each click flashes one frame, that of its moment: from 20 ms before it to 25 ms after, 12 ms
+        # from it at the median.
         lit = [frame / 50 for frame, green in enumerate(greens) if green]
         offsets = [min((moment - click for moment in lit), key=abs) for click in clicks]
         print("from each click to its flash: %s ms; median %.1f ms" % (
@@ -321,6 +322,7 @@ class ReactTest(unittest.TestCase):
         self.assertEqual(len(lit), len(clicks), lit)
         for click, offset in zip(clicks, offsets):
             self.assertTrue(-0.020 <= offset <= 0.025, "click at %.4f s flashed %.1f ms after" % (click, offset * 1000))
+        self.assertLessEqual(abs(statistics.median(offsets)), 0.012)
         # The level moves the picture frame by frame, not once a song tick (one frame in six).
         changes = sum(1 for before, after in zip(reds, reds[1:]) if before != after)
         print("Red changed on %d of %d frames" % (changes, frames - 1))
