@@ -21,6 +21,7 @@
 #include "player/stats/TickLog.h"
 #include "player/transport/TickThread.h"
 #include "player/transport/TickWriter.h"
+#include "testsupport/Polling.h"
 
 namespace player {
 namespace {
@@ -110,14 +111,10 @@ TEST(SoundClock, GoesOnByThePerformanceCounterPastTheEndOrWhenTheDeviceFails) {
     }
 }
 
+
 // Waits, without a time limit that could fail on a busy machine, up to a
 // minute as a guard against a hang.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(1))
-        if (condition()) return true;
-    return false;
-}
+bool WaitAMinuteFor(const std::function<bool()>& done) { return PollUntil(done, 60000, 1); }
 
 TEST(SoundClock, TicksFollowTheDevicesPosition) {
     StandInDevice device;
@@ -156,19 +153,19 @@ TEST(SoundClock, TicksFollowTheDevicesPosition) {
             // no more however often the tick thread looks (the clock runs on
             // from the count to 0.36 s at most).
             device.frames = 350;
-            ASSERT_TRUE(WaitFor([&] { return ticked() == 4; }));
+            ASSERT_TRUE(WaitAMinuteFor([&] { return ticked() == 4; }));
             uint64_t asked = device.asked;
-            ASSERT_TRUE(WaitFor([&] { return device.asked > asked + 6; }));
+            ASSERT_TRUE(WaitAMinuteFor([&] { return device.asked > asked + 6; }));
             EXPECT_EQ(ticked(), 4u);
             // A jump to 1.05 s: every tick up to 1.0, each at its own moment.
             device.frames = 1050;
-            ASSERT_TRUE(WaitFor([&] { return ticked() == 11; }));
+            ASSERT_TRUE(WaitAMinuteFor([&] { return ticked() == 11; }));
             asked = device.asked;
-            ASSERT_TRUE(WaitFor([&] { return device.asked > asked + 6; }));
+            ASSERT_TRUE(WaitAMinuteFor([&] { return device.asked > asked + 6; }));
             EXPECT_EQ(ticked(), 11u);
             // The device stops answering: the performance counter carries the ticks on.
             device.answers = false;
-            ASSERT_TRUE(WaitFor([&] { return ticked() > 12; }));
+            ASSERT_TRUE(WaitAMinuteFor([&] { return ticked() > 12; }));
         }
         writer.Drain();
         ASSERT_TRUE(log.Close(error)) << error;
@@ -207,7 +204,7 @@ TEST(SoundClock, ASongSetLaterThanTheSoundWaitsForItsFirstMoment) {
     Sleep(50);
     EXPECT_EQ(ticks(), 0u);
     clock = 0.001;
-    ASSERT_TRUE(WaitFor([&] { return ticks() > 0; }));
+    ASSERT_TRUE(WaitAMinuteFor([&] { return ticks() > 0; }));
     EXPECT_EQ(ticks(), 1u);  // the tick at 0, and the next not before 0.05
 }
 
