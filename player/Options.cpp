@@ -11,6 +11,7 @@
 #include "player/host/MachineMenu.h"
 #include "player/song/Song.h"
 #include "player/sound/SoundClock.h"
+#include "player/sound/SoundFeatures.h"
 
 namespace player {
 
@@ -262,11 +263,11 @@ const OptionSpec kOptions[] = {
      }},
     {"--react", "RULE",
      "make a parameter follow the --audio sound: PARAM=FEATURE[:LOW-HIGH], values\n"
-     "in hexadecimal, the parameter's range if left out; FEATURE is level, bass,\n"
-     "mid or treble (0 to 1 mapped onto LOW-HIGH), onset (a hit) or beat (the\n"
-     "pulse): a trigger fires on it, Mode steps to the next scene of the range,\n"
-     "another parameter is HIGH on its tick. E.g. Red=level:00-FE, Trigger1=onset,\n"
-     "Mode=beat:01-06. Repeat for more parameters",
+     "in hexadecimal, the parameter's range if left out; FEATURE is one of those\n"
+     "below: a level mapped onto LOW-HIGH, or an event, on which a trigger fires,\n"
+     "Mode steps to the next scene of the range and another parameter is HIGH on\n"
+     "its tick. E.g. Red=level:00-FE, Trigger1=onset, Mode=beat:01-06. Repeat for\n"
+     "more parameters",
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.reactRules.push_back(value);
          return true;
@@ -506,6 +507,12 @@ std::string UsageText() {
             if (*line == '\n') text += indent;
         }
         text += '\n';
+    }
+    text += "\nThe sound's features, for --react:\n";
+    for (const sound::FeatureSpec& feature : sound::kFeatureSpecs) {
+        std::string name = std::string("  ") + feature.name;
+        text += name + std::string(indent.size() - name.size(), ' ') + feature.meaning +
+                (feature.level ? " (a level, 0 to 1)\n" : " (an event)\n");
     }
     return text +
            "\n"

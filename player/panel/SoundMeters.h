@@ -1,10 +1,11 @@
 // The sound's features in the player's window while --audio plays: a meter
-// each for the level and the bass, mid and treble bands (comctl32 progress
-// bars), and a lamp each for the onsets and the beats, lit a moment after
-// each one; beside them the picture's offset against the sound, in a field
-// with arrows. The ticks leave what they read in the TickExchange, and the
-// offset goes to their clock through it; the meters show the latest on the
-// window's follow timer. UI thread.
+// for each level of the features' table (the level and the bass, mid and
+// treble bands: comctl32 progress bars), and a lamp for each event (the
+// onsets and the beats), lit a moment after each one; beside them the
+// picture's offset against the sound, in a field with arrows. The ticks leave
+// what they read in the TickExchange, and the offset goes to their clock
+// through it; the meters show the latest on the window's follow timer. UI
+// thread.
 #pragma once
 
 #include <windows.h>
@@ -45,8 +46,14 @@ public:
     size_t Controls() const { return labels_.size() + bars_.size() + lamps_.size() + 2; }
 
 private:
+    struct Bar {
+        HWND window;
+        const sound::FeatureSpec* spec;
+        int shown;  // its position
+    };
     struct Lamp {
         HWND window;
+        const sound::FeatureSpec* spec;
         uint64_t seen;    // the ticks' count when last looked at
         int litFor;       // updates it stays lit
     };
@@ -58,9 +65,8 @@ private:
     TickExchange& exchange_;
     int firstId_ = 0;
     std::vector<HWND> labels_;  // each meter's and lamp's name
-    std::vector<HWND> bars_;
-    std::vector<int> shown_;    // each bar's position
-    std::vector<Lamp> lamps_;   // onset, beat
+    std::vector<Bar> bars_;
+    std::vector<Lamp> lamps_;
     std::vector<int> labelWidths_;  // the meters', the lamps', then the offset's before and after its field
     HWND offsetField_ = nullptr, offsetArrows_ = nullptr;
     int offsetFieldWidth_ = 0;

@@ -14,10 +14,7 @@
 namespace player::react {
 namespace {
 
-constexpr Feature kFeatures[] = {Feature::Level, Feature::Bass,  Feature::Mid,
-                                 Feature::Treble, Feature::Onset, Feature::Beat};
-
-bool IsEvent(Feature feature) { return feature == Feature::Onset || feature == Feature::Beat; }
+bool IsEvent(Feature feature) { return sound::SpecOf(feature).event != nullptr; }
 
 // A value of hexadecimal digits only, at most eight of them.
 bool ParseHex(const std::string& text, int32_t& value) {
@@ -95,17 +92,12 @@ bool ParseRule(const std::string& text, const host::MachineDescription& descript
         error = "the machine has no parameter " + name;
         return false;
     }
-    bool known = false;
-    for (Feature feature : kFeatures) {
-        if (featureName == FeatureName(feature)) {
-            rule.feature = feature;
-            known = true;
-        }
-    }
-    if (!known) {
-        error = "unknown feature " + featureName + ": level, bass, mid, treble, onset or beat";
+    const sound::FeatureSpec* feature = sound::FindFeature(featureName);
+    if (!feature) {
+        error = "unknown feature " + featureName + ": " + sound::FeatureNames();
         return false;
     }
+    rule.feature = feature->feature;
     const host::ParameterRecord& parameter = *description.parameters[rule.parameter];
     const SongColumn& column = columns[rule.parameter];
     bool trigger = parameter.type == host::kSwitchType;
@@ -145,18 +137,6 @@ bool ParseRule(const std::string& text, const host::MachineDescription& descript
 }
 
 }  // namespace
-
-const char* FeatureName(Feature feature) {
-    switch (feature) {
-        case Feature::Level: return "level";
-        case Feature::Bass: return "bass";
-        case Feature::Mid: return "mid";
-        case Feature::Treble: return "treble";
-        case Feature::Onset: return "onset";
-        case Feature::Beat: return "beat";
-    }
-    return "";
-}
 
 bool ReadRuleFile(const std::string& path, std::vector<RuleText>& rules, std::string& error) {
     std::error_code ignored;

@@ -5,18 +5,13 @@
 namespace player::react {
 namespace {
 
-float Level(const sound::SoundFeatures& features, Feature feature) {
-    switch (feature) {
-        case Feature::Level: return features.level;
-        case Feature::Bass: return features.bass;
-        case Feature::Mid: return features.mid;
-        case Feature::Treble: return features.treble;
-        default: return 0;
-    }
-}
+// A level rule's level, 0 to 1.
+float Level(const sound::SoundFeatures& features, Feature feature) { return features.*sound::SpecOf(feature).level; }
 
+// Whether an event rule's event fell before this tick.
 bool Happened(const sound::SoundFeatures& features, Feature feature) {
-    return feature == Feature::Onset ? features.onset : feature == Feature::Beat && features.beat;
+    const sound::FeatureSpec& spec = sound::SpecOf(feature);
+    return spec.event && features.*spec.event;
 }
 
 }  // namespace

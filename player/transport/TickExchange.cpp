@@ -57,8 +57,8 @@ void TickExchange::Played(const Tick& tick, const TickDone& done) {
         if (tick.row != kNoRow) position_.row = tick.row;
         if (done.features) {
             features_.latest = *done.features;
-            features_.onsets += done.features->onset;
-            features_.beats += done.features->beat;
+            for (const sound::FeatureSpec& spec : sound::kFeatureSpecs)
+                if (spec.event) features_.happened[static_cast<size_t>(spec.feature)] += done.features->*spec.event;
         }
         if (!writerAttached_) return;
         bool forTake = takeRows_ && done.row;

@@ -38,6 +38,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -59,7 +60,7 @@ struct PlayPosition {
 // The sound as the ticks last read it, for the meters.
 struct FeatureReading {
     sound::SoundFeatures latest;
-    uint64_t onsets = 0, beats = 0;  // counted since the start
+    std::array<uint64_t, sound::kFeatureCount> happened{};  // each event's count since the start, by Feature
 };
 
 // What a tick did, for the exchange to keep and to leave for the writer thread.
