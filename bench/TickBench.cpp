@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const host::MachineDescription& description = library.Description();
-    player::ReadResult<player::Song> song = player::LoadSong("demo.song", player::SongColumnsOf(description));
+    player::ReadResult<player::Song> song = player::LoadSong("demo.song", host::ParametersOf(description));
     if (!song.Ok()) {
         std::fprintf(stderr, "demo.song: %s\n", song.ErrorText().c_str());
         return 1;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     host::HostedMachine machine(library, callbacks);
     machine.Init();
     player::TickExchange exchange(description);
-    player::Recording take(player::SongColumnsOf(description), "the tick benchmark", exchange);
+    player::Recording take(host::ParametersOf(description), "the tick benchmark", exchange);
     player::TickLog log;
     const std::string logPath = folder + "/ticks.txt", takePath = folder + "/take.song";
     player::files::WriteRules replacing;

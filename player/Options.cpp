@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "player/host/MachineMenu.h"
+#include "player/host/Parameters.h"
 #include "player/song/Song.h"
 #include "player/sound/SoundClock.h"
 #include "player/sound/SoundFeatures.h"
@@ -525,21 +526,20 @@ std::string UsageText() {
 
 bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,
                      std::vector<ParameterValue>& values, std::string& error) {
+    const std::vector<host::Parameter> parameters = host::ParametersOf(description);
     for (const ParameterSetting& setting : settings) {
-        int index = 0;
-        while (index < description.numGlobalParameters && setting.name != description.parameters[index]->name)
-            ++index;
-        if (index == description.numGlobalParameters) {
+        int index = host::IndexOf(parameters, setting.name);
+        if (index < 0) {
             error = "the machine has no parameter " + setting.name;
             return false;
         }
         // The parameter's range, which leaves out its no-value mark: a value
         // the host delivers as "nothing new" would be taken and do nothing.
-        const host::ParameterRecord& parameter = *description.parameters[index];
-        bool isSwitch = parameter.type == host::kSwitchType;
-        int32_t lowest = isSwitch ? 0 : parameter.minValue;
-        int32_t highest = isSwitch ? 1 : parameter.maxValue;
-        if (setting.value < lowest || setting.value > highest) {
+        const host::Parameter& parameter = parameters[index];
+        bool isSwitch = parameter.IsSwitch();
+        int32_t lowest = parameter.Lowest();
+        int32_t highest = parameter.Highest();
+        if (!parameter.Takes(setting.value)) {
             int digits = 2 * host::ValueBytes(parameter.type);
             auto hex = [digits](int32_t value) { return "0x" + HexValue(value, digits); };
             error = "--set " + setting.name + "=" + hex(setting.value) + ": " + setting.name +

@@ -120,9 +120,9 @@ size_t RowBytes(const std::vector<Parameter>& parameters) {
 
 // The layout the master has in every song; its saved state needs it.
 std::vector<Parameter> MasterLayout() {
-    return {{kWordType, "Volume", 0, 0x4000, 0xFFFF, 2, 0},
-            {kWordType, "BPM", kMinBeatsPerMinute, kMaxBeatsPerMinute, 0xFFFF, 2, kHostDefaultTempo.beatsPerMinute},
-            {kByteType, "TPB", kMinTicksPerBeat, kMaxTicksPerBeat, 0xFF, 2, kHostDefaultTempo.ticksPerBeat}};
+    return {{kWordType, "Volume", 0, 0x4000, 0xFFFF, 2, 0, ""},
+            {kWordType, "BPM", kMinBeatsPerMinute, kMaxBeatsPerMinute, 0xFFFF, 2, kHostDefaultTempo.beatsPerMinute, ""},
+            {kByteType, "TPB", kMinTicksPerBeat, kMaxTicksPerBeat, 0xFF, 2, kHostDefaultTempo.ticksPerBeat, ""}};
 }
 
 struct Layout {
@@ -461,15 +461,6 @@ ReadResult<HostSong> ReadHostSong(std::istream& file, const std::vector<Paramete
     }
 }
 
-std::vector<Parameter> LayoutOf(const host::MachineDescription& description) {
-    std::vector<Parameter> layout;
-    for (int i = 0; i < description.numGlobalParameters; ++i) {
-        const host::ParameterRecord& record = *description.parameters[i];
-        layout.push_back({record.type, record.name, record.minValue, record.maxValue, record.noValue, record.flags,
-                          record.defaultValue});
-    }
-    return layout;
-}
 
 std::string Quoted(const std::string& name) {
     // Control bytes as escapes, so that a damaged name cannot break a line.

@@ -48,7 +48,7 @@ ExitCode RunBake(const Options& options, const host::MachineDescription& descrip
                     ExitCode::BadCommandLine);
     }
     TickSchedule schedule = ScheduleFor(options, song, true);
-    SongWriter writer(SongColumnsOf(description));
+    SongWriter writer(host::ParametersOf(description));
     std::string error;
     const Tempo firstRows = schedule.ReactionTempo() ? *schedule.ReactionTempo() : schedule.Next().tempo;
     if (!writer.Open(options.bakePath, WriteRulesFor(options), firstRows, BakeComments(options, withSong), error))

@@ -19,7 +19,7 @@ Session::Session(const host::MachineLibrary& library, const Options& options, co
     : options_(options),
       machine_(library, callbacks_),
       exchange_(library.Description()),
-      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), exchange_,
+      take_(host::ParametersOf(library.Description()), TakeSource(library.Description(), options), exchange_,
             WriteRulesFor(options).inputs),
       writer_(exchange_, take_, tickLog),
       window_(machine_, library.Description(), exchange_, take_),

@@ -10,20 +10,15 @@
 #include <vector>
 
 #include "player/host/HostAbi.h"
+#include "player/host/Parameters.h"
 #include "player/report/ReadResult.h"
 #include "player/song/Tempo.h"
 
 namespace player {
 
-// One column of a song: what the machine's description says of its parameter.
-struct SongColumn {
-    std::string name;
-    int digits;        // hexadecimal digits the host shows (host::HexDigits)
-    int32_t maxValue;  // the largest value a cell may hold
-};
-
-// The columns of the machine's global parameters, in description order.
-std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& description);
+// One column of a song: one of the machine's parameters (host::ParametersOf,
+// in the description's order), its cells of its Digits(), from 0 to its Highest().
+using SongColumn = host::Parameter;
 
 // A value as the host shows it: upper-case hexadecimal, at least `digits` digits.
 std::string HexValue(int32_t value, int digits = 1);

@@ -190,7 +190,7 @@ TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
     host::MachineLibrary library;
     std::string error;
     ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
-    const std::vector<player::hostsong::Parameter> layout = player::hostsong::LayoutOf(library.Description());
+    const std::vector<player::hostsong::Parameter> layout = host::ParametersOf(library.Description());
     player::SongAdditions oneGlintwheel;
     oneGlintwheel.instances = {player::MadeInstance{}};
     oneGlintwheel.instances[0].name = "Glint";
@@ -537,7 +537,7 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     host::MachineLibrary library;
     std::string error;
     ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
-    const std::vector<player::hostsong::Parameter> layout = player::hostsong::LayoutOf(library.Description());
+    const std::vector<player::hostsong::Parameter> layout = host::ParametersOf(library.Description());
     player::SongAdditions additions;
     player::MadeInstance glint;
     glint.name = "Glint";

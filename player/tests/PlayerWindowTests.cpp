@@ -51,7 +51,7 @@ protected:
         writer.reset();
         recording.reset();
         exchange.emplace(library.Description());
-        recording.emplace(player::SongColumnsOf(library.Description()), "the window's tests", *exchange);
+        recording.emplace(host::ParametersOf(library.Description()), "the window's tests", *exchange);
         writer.emplace(*exchange, *recording, nullptr);
         window.emplace(*machine, library.Description(), *exchange, *recording);
     }
@@ -149,7 +149,7 @@ protected:
     }
     // Played from its first row into a new machine, what the machine holds after each tick of the take.
     std::vector<std::vector<int32_t>> Replay(const std::string& path) {
-        player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+        player::ReadResult<player::Song> take = player::LoadSong(path, host::ParametersOf(library.Description()));
         EXPECT_TRUE(take.Ok()) << (take.Ok() ? "" : take.errors.front().Text());
         std::vector<std::vector<int32_t>> replayed;
         std::vector<int32_t> held = Defaults();
@@ -968,7 +968,7 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
     // Each row is in the take's unfinished file as soon as it is played.
     std::string unfinished = player::UnfinishedTakePath(path);
     player::ReadResult<player::Song> sofar =
-        player::ParseSong(ReadFile(unfinished), unfinished, player::SongColumnsOf(library.Description()));
+        player::ParseSong(ReadFile(unfinished), unfinished, host::ParametersOf(library.Description()));
     ASSERT_TRUE(sofar.Ok()) << sofar.errors.front().Text();
     EXPECT_EQ(sofar.value->rows.size(), played.size());
 
@@ -988,7 +988,7 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
     std::string file = ReadFile(path);
     EXPECT_EQ(file.rfind("# Recorded by glintwheel-host on ", 0), 0u) << file;
     EXPECT_NE(file.find("# from the window's tests\n"), std::string::npos) << file;
-    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    player::ReadResult<player::Song> take = player::LoadSong(path, host::ParametersOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
     EXPECT_EQ(take.value->tempo.beatsPerMinute, 120);
     EXPECT_EQ(player::TempoAt(*take.value, 3), (player::Tempo{140, 6}));
@@ -1046,7 +1046,7 @@ TEST_F(PlayerWindowTest, ARecordingThatFailsOnTheWayKeepsEveryTickBefore) {
     EXPECT_NE(status.error.find("Trigger1 value 5 does not fit"), std::string::npos) << status.error;
     window->ShowRecordingStatus();
     EXPECT_EQ(window->Message().rfind("The recording stopped: ", 0), 0u) << window->Message();
-    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    player::ReadResult<player::Song> take = player::LoadSong(path, host::ParametersOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
     ASSERT_EQ(take.value->rows.size(), 2u);
     // The first row holds every value in force: the defaults, and the Mode delivered.
@@ -1076,12 +1076,12 @@ TEST_F(PlayerWindowTest, ATakeReplacesAFileOnlyWhenAllowedAndOnlyOnceItHasEnded)
     PlayTick(SongRowWith("Mode", 3));
     // Mid-take (as a crash would leave it): the earlier file whole, the rows so far beside it.
     EXPECT_EQ(ReadFile(path), earlier);
-    player::ReadResult<player::Song> sofar = player::LoadSong(unfinished, player::SongColumnsOf(library.Description()));
+    player::ReadResult<player::Song> sofar = player::LoadSong(unfinished, host::ParametersOf(library.Description()));
     ASSERT_TRUE(sofar.Ok()) << sofar.errors.front().Text();
     EXPECT_EQ(sofar.value->rows.size(), 2u);
     recording->Stop();
     EXPECT_FALSE(std::filesystem::exists(unfinished));
-    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    player::ReadResult<player::Song> take = player::LoadSong(path, host::ParametersOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
     EXPECT_EQ(take.value->rows.size(), 2u);
     EXPECT_EQ(recording->Look().error, "");
@@ -1206,7 +1206,7 @@ TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAn
     EXPECT_EQ(ValueShown("Param5"), "20");
     EXPECT_EQ(PlayTick(), Block(stored));
     recording->Stop();
-    auto take = player::LoadSong(scratch.path + "\\take.song", player::SongColumnsOf(library.Description()));
+    auto take = player::LoadSong(scratch.path + "\\take.song", host::ParametersOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.ErrorText();
     ASSERT_EQ(take.value->rows.size(), 1u);
     player::WriteRow(*machine, take.value->rows[0]);

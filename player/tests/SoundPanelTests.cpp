@@ -29,7 +29,7 @@ protected:
         machine->Init();
         exchange.emplace(library.Description());
         exchange->SetAvOffsetMs(40);  // as --av-offset 40 gives it
-        recording.emplace(player::SongColumnsOf(library.Description()), "the sound panel's tests", *exchange);
+        recording.emplace(host::ParametersOf(library.Description()), "the sound panel's tests", *exchange);
         window.emplace(*machine, library.Description(), *exchange, *recording);
         window->Panel().ListenTo(*exchange, std::move(reacting));
         ASSERT_TRUE(window->Create(error)) << error;

@@ -4,11 +4,9 @@ namespace player {
 
 Performance::Performance(const host::MachineDescription& description)
     : waiting_(description.numGlobalParameters) {
-    for (int i = 0; i < description.numGlobalParameters; ++i) {
-        const host::ParameterRecord& parameter = *description.parameters[i];
-        bool trigger = parameter.type == host::kSwitchType;
-        inForce_.push_back(trigger ? 0 : parameter.defaultValue);
-        lastsOneTick_.push_back(trigger);
+    for (const host::Parameter& parameter : host::ParametersOf(description)) {
+        inForce_.push_back(parameter.IsSwitch() ? 0 : parameter.defaultValue);
+        lastsOneTick_.push_back(parameter.IsSwitch());
         noValues_.push_back(parameter.noValue);
     }
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/host/HostAbi.h"
+#include "player/host/Parameters.h"
 #include "player/song/Song.h"
 
 namespace player {

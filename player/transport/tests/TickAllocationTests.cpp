@@ -44,7 +44,7 @@ TEST(TickAllocations, ATickAllocatesNothingWhereverItGoes) {
 
     ScratchFile takeFile("allocation-take.song"), logFile("allocation-ticks.txt");
     TickExchange exchange(description);
-    Recording take(SongColumnsOf(description), "the allocation test", exchange);
+    Recording take(host::ParametersOf(description), "the allocation test", exchange);
     TickLog log;
     files::WriteRules replacing;
     replacing.existing = files::Existing::Replace;
