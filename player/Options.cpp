@@ -59,9 +59,7 @@ bool ParseCount(const std::string& option, const std::string& text, long low, lo
 // it, with or without 0x before it.
 bool ParseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
     size_t equals = text.find('=');
-    std::string digits = equals == std::string::npos ? "" : text.substr(equals + 1);
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
-    std::optional<int32_t> value = HexNumber(digits);
+    std::optional<int32_t> value = TypedHexNumber(equals == std::string::npos ? "" : text.substr(equals + 1));
     if (equals == 0 || !value) {
         error = "--set needs NAME=VALUE with a hexadecimal value (0x before it allowed), not " + text;
         return false;

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "player/panel/Controls.h"
 #include "player/panel/PanelKeys.h"
 #include "player/song/SceneNames.h"
 #include "player/song/SceneParameters.h"
+#include "player/song/Song.h"
 
 namespace player {
 namespace {
@@ -332,9 +332,9 @@ void ParameterPanel::TakeTypedValue(const PanelRow& row) {
     if (!SendMessageA(field, EM_GETMODIFY, 0, 0)) return;
     char text[16] = {};
     GetWindowTextA(field, text, sizeof text);
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 16);
-    if (text[0] == '\0' || *end != '\0' || value < row.minValue || value > row.maxValue) {
+    std::optional<int32_t> typed = TypedHexNumber(text);
+    int32_t value = typed.value_or(-1);
+    if (!typed || value < row.minValue || value > row.maxValue) {
         Notify(row.name + " takes " + FormatValue(row.minValue, 1) + " to " + FormatValue(row.maxValue, row.digits) +
                " in hexadecimal; \"" + text + "\" is not one of them");
         Show(row, shown_[row.index]);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,14 +14,6 @@ namespace player::react {
 namespace {
 
 bool IsEvent(Feature feature) { return sound::SpecOf(feature).event != nullptr; }
-
-// A value of hexadecimal digits only, at most eight of them.
-bool ParseHex(const std::string& text, int32_t& value) {
-    if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    value = static_cast<int32_t>(std::strtoul(text.c_str(), nullptr, 16));
-    return value >= 0;
-}
 
 // The length of the UTF-8 sequence at `at`, or 0 if it is not one: the
 // shortest form of a code point up to U+10FFFF, not a surrogate.
@@ -116,12 +107,16 @@ bool ParseRule(const std::string& text, const std::vector<host::Parameter>& para
     if (colon == std::string::npos) return true;
     std::string range = rest.substr(colon + 1);
     size_t dash = range.find('-');
-    if (dash == std::string::npos || !ParseHex(range.substr(0, dash), rule.low) ||
-        !ParseHex(range.substr(dash + 1), rule.high)) {
+    // The values as a song's cells hold them.
+    std::optional<int32_t> low = HexNumber(range.substr(0, dash)), high;
+    if (dash != std::string::npos) high = HexNumber(range.substr(dash + 1));
+    if (!low || !high) {
         error = "the range " + range + " is not LOW-HIGH in hexadecimal, e.g. 00-" +
                 HexValue(parameter.Highest(), parameter.Digits());
         return false;
     }
+    rule.low = *low;
+    rule.high = *high;
     for (int32_t value : {rule.low, rule.high}) {
         if (!parameter.Takes(value)) {
             error = "the range " + range + " is outside " + name + "'s " +

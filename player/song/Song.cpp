@@ -269,6 +269,11 @@ std::optional<int32_t> HexNumber(const std::string& digits) {
     return value;
 }
 
+std::optional<int32_t> TypedHexNumber(const std::string& text) {
+    bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    return HexNumber(prefixed ? text.substr(2) : text);
+}
+
 ReadResult<Song> ParseSong(const std::string& text, const std::string& fileName,
                            const std::vector<SongColumn>& columns) {
     return Parser(fileName, columns).Run(text);

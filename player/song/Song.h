@@ -26,6 +26,9 @@ std::string HexValue(int32_t value, int digits = 1);
 // upper or lower case, at most seven (any parameter's value fits); none for
 // anything else.
 std::optional<int32_t> HexNumber(const std::string& digits);
+// A value as a hand types one (--set, the panel's fields): HexNumber's
+// digits, with 0x before them or not.
+std::optional<int32_t> TypedHexNumber(const std::string& text);
 
 // One value per column; an empty entry carries no value on this tick.
 using SongRow = std::vector<std::optional<int32_t>>;
