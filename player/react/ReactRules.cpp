@@ -94,7 +94,7 @@ bool ParseRule(const std::string& text, const std::vector<host::Parameter>& para
             return false;
         }
         if (!IsEvent(rule.feature)) {
-            error = "a trigger fires on onset or beat, not on " + featureName;
+            error = "a trigger fires on " + sound::FeatureNames(true) + ", not on " + featureName;
             return false;
         }
         rule.response = Response::Fire;

@@ -1,5 +1,7 @@
 #include "player/sound/SoundFeatures.h"
 
+#include <vector>
+
 namespace player::sound {
 
 const FeatureSpec* FindFeature(const std::string& name) {
@@ -8,11 +10,14 @@ const FeatureSpec* FindFeature(const std::string& name) {
     return nullptr;
 }
 
-std::string FeatureNames() {
-    std::string names;
-    for (size_t i = 0; i < kFeatureCount; ++i)
-        names += (i == 0 ? "" : i + 1 < kFeatureCount ? ", " : " or ") + std::string(kFeatureSpecs[i].name);
-    return names;
+std::string FeatureNames(bool eventsOnly) {
+    std::vector<const char*> names;
+    for (const FeatureSpec& spec : kFeatureSpecs)
+        if (spec.event || !eventsOnly) names.push_back(spec.name);
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 < names.size() ? ", " : " or ") + std::string(names[i]);
+    return list;
 }
 
 }  // namespace player::sound

@@ -51,7 +51,7 @@ static_assert(InFeatureOrder(), "one row a feature, in Feature's order, each a l
 inline const FeatureSpec& SpecOf(Feature feature) { return kFeatureSpecs[static_cast<size_t>(feature)]; }
 // The feature of that name; null if there is none.
 const FeatureSpec* FindFeature(const std::string& name);
-// "level, bass, mid, treble, onset or beat".
-std::string FeatureNames();
+// "level, bass, mid, treble, onset or beat"; with `eventsOnly`, "onset or beat".
+std::string FeatureNames(bool eventsOnly = false);
 
 }  // namespace player::sound
