@@ -95,18 +95,18 @@ int Analyse(const std::string& path) {
     for (const char* rule : {"Red=level:00-FE", "Param1=bass:0000-03E8", "Trigger1=onset", "Mode=beat:01-06"})
         texts.push_back({"--react", rule});
     std::vector<std::string> errors;
-    player::react::Reaction reaction(player::react::ParseRules(texts, library.Description(), errors), analysis,
-                                     library.Description().numGlobalParameters);
-    const player::SongRow songRow(library.Description().numGlobalParameters);
+    player::react::Reaction reaction(player::react::ParseRules(texts, library.Description(), errors));
+    player::SongRow row(library.Description().numGlobalParameters);
     const double tick = 0.02;
     size_t ticks = static_cast<size_t>(std::min(seconds, kTrackSeconds) / tick);
     std::vector<double> tickMicroseconds;
     size_t fired = 0;
     for (size_t i = 0; i < ticks; ++i) {
         player::Stopwatch one;
-        player::SongRow row = reaction.React(songRow, tick);
+        player::sound::SoundFeatures features = analysis.Between((i - 1.0) * tick, i * tick);
+        reaction.Apply(&features, row);
         tickMicroseconds.push_back(one.Seconds() * 1e6);
-        fired += reaction.LastFeatures().onset;
+        fired += features.onset;
     }
     std::sort(tickMicroseconds.begin(), tickMicroseconds.end());
     double mean = 0;

@@ -33,7 +33,7 @@ const fs::path kFixtures = GLINTWHEEL_FUZZ_FIXTURES_DIR;
 class SongReads : public fuzz::FuzzTarget {
 public:
     explicit SongReads(const host::MachineDescription& description)
-        : description_(description), columns_(player::SongColumnsOf(description)) {}
+        : description_(description), columns_(host::ParametersOf(description)) {}
 
     bool Check(const std::string& path, std::string& fault) override {
         static const std::regex place("(header|section [A-Z]{4}), byte [0-9]+: [^\\n]+");
@@ -107,7 +107,7 @@ TEST_F(HostSongFuzz, EveryKeptFailureIsReadOrRefusedInTime) {
 }
 
 TEST_F(HostSongFuzz, DamagedSongsAreReadOrRefusedInTime) {
-    const std::vector<Original> originals = Originals(LayoutOf(library_.Description()));
+    const std::vector<Original> originals = Originals(host::ParametersOf(library_.Description()));
     const uint32_t seed = fuzz::SeedToRun();
     const size_t count = fuzz::FilesToRun(3000);
     std::printf("fuzz: %zu damaged songs from seed %u (GLINTWHEEL_FUZZ_SEED=%u makes them again)\n", count, seed,

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "player/host/MachineMenu.h"
+#include "player/host/Parameters.h"
 #include "player/song/Song.h"
 #include "player/sound/SoundClock.h"
+#include "player/sound/SoundFeatures.h"
 
 namespace player {
 
@@ -56,9 +59,7 @@ bool ParseCount(const std::string& option, const std::string& text, long low, lo
 // it, with or without 0x before it.
 bool ParseSetting(const std::string& text, ParameterSetting& setting, std::string& error) {
     size_t equals = text.find('=');
-    std::string digits = equals == std::string::npos ? "" : text.substr(equals + 1);
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
-    std::optional<int32_t> value = HexNumber(digits);
+    std::optional<int32_t> value = TypedHexNumber(equals == std::string::npos ? "" : text.substr(equals + 1));
     if (equals == 0 || !value) {
         error = "--set needs NAME=VALUE with a hexadecimal value (0x before it allowed), not " + text;
         return false;
@@ -261,11 +262,11 @@ const OptionSpec kOptions[] = {
      }},
     {"--react", "RULE",
      "make a parameter follow the --audio sound: PARAM=FEATURE[:LOW-HIGH], values\n"
-     "in hexadecimal, the parameter's range if left out; FEATURE is level, bass,\n"
-     "mid or treble (0 to 1 mapped onto LOW-HIGH), onset (a hit) or beat (the\n"
-     "pulse): a trigger fires on it, Mode steps to the next scene of the range,\n"
-     "another parameter is HIGH on its tick. E.g. Red=level:00-FE, Trigger1=onset,\n"
-     "Mode=beat:01-06. Repeat for more parameters",
+     "in hexadecimal, the parameter's range if left out; FEATURE is one of those\n"
+     "below: a level mapped onto LOW-HIGH, or an event, on which a trigger fires,\n"
+     "Mode steps to the next scene of the range and another parameter is HIGH on\n"
+     "its tick. E.g. Red=level:00-FE, Trigger1=onset, Mode=beat:01-06. Repeat for\n"
+     "more parameters",
      [](const std::string&, const std::string& value, Options& options, std::string&) {
          options.reactRules.push_back(value);
          return true;
@@ -283,6 +284,18 @@ const OptionSpec kOptions[] = {
          options.bakePath = value;
          return true;
      }, kPath},
+    {"--bake-tick", "MS",
+     "the bake's rows MS milliseconds apart instead of the song's ticks, each with\n"
+     "the rules' values at its moment and the song's rows since the one before;\n"
+     "MS is a tick some tempo gives exactly, such as 10, 20 or 25",
+     [](const std::string& option, const std::string& value, Options& options, std::string& error) {
+         if (!ParseCount(option, value, 1, 10000, "milliseconds", options.bakeTickMs, error)) return false;
+         Tempo tempo = NearestTempo(options.bakeTickMs / 1000.0);
+         if (std::fabs(TickSeconds(tempo) - options.bakeTickMs / 1000.0) <= kSameMoment) return true;
+         error = option + " " + value + ": no tempo has ticks of " + value +
+                 " ms, and a song writes its tick as a tempo; 10, 20 or 25 have";
+         return false;
+     }},
     {"--paths-from", "DIR",
      "take the relative paths of the options after it from DIR instead of the\n"
      "working directory (a script's: the folder it was started in)",
@@ -367,6 +380,10 @@ bool CheckSoundOptions(const Options& options, std::string& error) {
     }
     if (baking && !reacting) {
         error = "--bake needs a --react or --react-file: it writes the rules' values";
+        return false;
+    }
+    if (options.bakeTickMs > 0 && !baking) {
+        error = "--bake-tick needs a --bake: it sets the baked rows' tick";
         return false;
     }
     if (baking && (options.listSong || !options.convertPath.empty() || !options.renderTarget.empty())) {
@@ -473,7 +490,8 @@ std::string UsageText() {
         "                       [--contact-sheet FILE] [--stats] [--record FILE] [--help]\n"
         "                       [--tick-log FILE] [--overwrite]\n"
         "                       [--audio WAV [--audio-name NAME] [--av-offset MS] [--react RULE]...\n"
-        "                        [--react-file FILE]... [--bake OUT.song]] [--paths-from DIR] [--help-command TEXT]\n"
+        "                        [--react-file FILE]... [--bake OUT.song [--bake-tick MS]]]\n"
+        "                       [--paths-from DIR] [--help-command TEXT]\n"
         "       glintwheel-host --song FILE --render DIR|- [--render-pixels FORMAT] [--seconds N] [--max-seconds N]\n"
         "                       [--video WxH] [--stats] [--audio WAV [--react RULE]... [--react-file FILE]...]\n"
         "                       [--record FILE] [--overwrite]\n"
@@ -489,6 +507,12 @@ std::string UsageText() {
         }
         text += '\n';
     }
+    text += "\nThe sound's features, for --react:\n";
+    for (const sound::FeatureSpec& feature : sound::kFeatureSpecs) {
+        std::string name = std::string("  ") + feature.name;
+        text += name + std::string(indent.size() - name.size(), ' ') + feature.meaning +
+                (feature.level ? " (a level, 0 to 1)\n" : " (an event)\n");
+    }
     return text +
            "\n"
            "Rendered frames become a video with ffmpeg (ffmpeg.org), for example:\n"
@@ -500,21 +524,20 @@ std::string UsageText() {
 
 bool ResolveSettings(const std::vector<ParameterSetting>& settings, const host::MachineDescription& description,
                      std::vector<ParameterValue>& values, std::string& error) {
+    const std::vector<host::Parameter> parameters = host::ParametersOf(description);
     for (const ParameterSetting& setting : settings) {
-        int index = 0;
-        while (index < description.numGlobalParameters && setting.name != description.parameters[index]->name)
-            ++index;
-        if (index == description.numGlobalParameters) {
+        int index = host::IndexOf(parameters, setting.name);
+        if (index < 0) {
             error = "the machine has no parameter " + setting.name;
             return false;
         }
         // The parameter's range, which leaves out its no-value mark: a value
         // the host delivers as "nothing new" would be taken and do nothing.
-        const host::ParameterRecord& parameter = *description.parameters[index];
-        bool isSwitch = parameter.type == host::kSwitchType;
-        int32_t lowest = isSwitch ? 0 : parameter.minValue;
-        int32_t highest = isSwitch ? 1 : parameter.maxValue;
-        if (setting.value < lowest || setting.value > highest) {
+        const host::Parameter& parameter = parameters[index];
+        bool isSwitch = parameter.IsSwitch();
+        int32_t lowest = parameter.Lowest();
+        int32_t highest = parameter.Highest();
+        if (!parameter.Takes(setting.value)) {
             int digits = 2 * host::ValueBytes(parameter.type);
             auto hex = [digits](int32_t value) { return "0x" + HexValue(value, digits); };
             error = "--set " + setting.name + "=" + hex(setting.value) + ": " + setting.name +

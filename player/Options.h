@@ -71,6 +71,7 @@ struct Options {
     std::vector<std::string> reactRules;
     std::vector<std::string> reactFiles;
     std::string bakePath;  // empty: nothing baked
+    int bakeTickMs = 0;    // the bake's rows, a tick some tempo gives exactly; 0: the song's ticks
     double renderSeconds = 0;     // the render's length; 0: the song's own
     double renderMaxSeconds = 0;  // the longest render; 0: no limit
     bool renderYuv420 = false;    // "-" writes I420 (yuv420p) instead of BGRA

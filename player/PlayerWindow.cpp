@@ -51,9 +51,9 @@ SIZE WindowSizeFor(SIZE client) {
 }  // namespace
 
 PlayerWindow::PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description,
-                           Performance& performance, Recording& recording)
-    : machine_(machine), description_(description), panel_(description, performance), recording_(recording),
-      performance_(performance) {}
+                           TickExchange& exchange, Recording& recording)
+    : machine_(machine), description_(description), panel_(description, exchange), recording_(recording),
+      exchange_(exchange) {}
 
 // A run that ends with the window open (a frame limit) closes it as the user would.
 PlayerWindow::~PlayerWindow() {
@@ -239,7 +239,7 @@ void PlayerWindow::Snapshot(int slot, bool store) {
     }
     std::string error;
     if (store) {
-        if (snapshots_->Store(slot, performance_.ValuesInForce(), error))
+        if (snapshots_->Store(slot, exchange_.ValuesInForce(), error))
             Say("Snapshot " + name + " holds every value in force (kept in " + snapshots_->ShownPath() + ")");
         else
             Say(error);

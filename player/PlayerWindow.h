@@ -13,17 +13,16 @@
 #include "player/host/MachineHost.h"
 #include "player/panel/NowPlaying.h"
 #include "player/panel/ParameterPanel.h"
-#include "player/panel/Performance.h"
-#include "player/panel/Recording.h"
+#include "player/transport/Recording.h"
 #include "player/panel/Snapshots.h"
 
 namespace player {
 
 class PlayerWindow {
 public:
-    // `machine`, `performance` and `recording` must outlive the window.
+    // `machine`, `exchange` (where the changes by hand go) and `recording` must outlive the window.
     PlayerWindow(host::HostedMachine& machine, const host::MachineDescription& description,
-                 Performance& performance, Recording& recording);
+                 TickExchange& exchange, Recording& recording);
     ~PlayerWindow();
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;
@@ -97,7 +96,7 @@ private:
     int32_t displayCommand_ = -1;  // the command list's "Display", if it has one
     std::string songPath_;         // the song played, if any
     std::optional<NowPlaying> playing_;   // none until ShowPlaying
-    Performance& performance_;
+    TickExchange& exchange_;
     std::optional<Snapshots> snapshots_;  // none until KeepSnapshotsIn
     std::string snapshotsNote_;           // what reading them found, or why there are none
     std::function<PlayPosition()> where_;

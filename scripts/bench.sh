@@ -12,6 +12,9 @@
 #                                              to on one CPU (the first of GLINTWHEEL_BENCH_CPUS), the
 #                                              player's peak memory playing, rendering and baking against
 #                                              each, and a render with four rules against one without them
+#        scripts/bench.sh ticks [BUILD_DIR]    the tick thread's time per tick and its allocations while
+#                                              a take records, the meters are read and the take is
+#                                              stopped and started again every second
 # The targets are for a 2-core machine: the X server, Wine and the software
 # renderer's threads run on the CPUs in GLINTWHEEL_BENCH_CPUS (default 0,1).
 set -euo pipefail
@@ -32,6 +35,10 @@ if [ "${1:-}" = drift ]; then
 elif [ "${1:-}" = sound ]; then
   start_sound_server
   python3 "$repository/bench/run_sound_bench.py" --build "$build_path" --one-cpu "${cpus%%,*}" --cpus "$cpus"
+elif [ "${1:-}" = ticks ]; then
+  folder=$(mktemp -d "$build_path/tick-bench-XXXXXX")
+  wine "$build_path/bench/glintwheel-bench-ticks.exe" "Z:$folder"
+  rm -rf "$folder"
 elif [ "${1:-}" = render ]; then
   python3 "$repository/bench/run_render_bench.py" --build "$build_path" \
     --render-song "$repository/scripts/lib/render-song.sh"

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$1"
 facts=(
-  'k(Min|Max)(BeatsPerMinute|TicksPerBeat) *=|player/song/Tempo.h'
+  'k(Min|Max)(BeatsPerMinute|TicksPerBeat) *=|kSameMoment *=|1e-9|player/song/Tempo.h'
   'FramePeriodMs *=|FramesPerSecond *=|FrameIntervalMs *=|common/FramePeriod.h'
   'ChoosePixelFormat *\(|SetPixelFormat *\(|display/GlContext.h'
   '"/Video\\n|machine/Commands.h'

@@ -74,13 +74,6 @@ bool ForEachRowPlayed(const HostSong& song, size_t machine, std::vector<std::str
     return true;
 }
 
-int IndexOf(const std::vector<Parameter>& parameters, const std::string& name) {
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        if (parameters[i].name == name) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 }  // namespace
 
 ReadResult<Song> ReadTempo(const HostSong& song) {
@@ -91,7 +84,7 @@ ReadResult<Song> ReadTempo(const HostSong& song) {
     const std::string beatsRange = std::to_string(kMinBeatsPerMinute) + " to " + std::to_string(kMaxBeatsPerMinute);
     const std::string ticksRange = std::to_string(kMinTicksPerBeat) + " to " + std::to_string(kMaxTicksPerBeat);
     const SongMachine& master = song.machines[0];
-    int bpm = IndexOf(master.globals, "BPM"), tpb = IndexOf(master.globals, "TPB");
+    int bpm = host::IndexOf(master.globals, "BPM"), tpb = host::IndexOf(master.globals, "TPB");
     if (bpm < 0 || tpb < 0) {
         error = "the master's parameters have no BPM and TPB: the song's tempo is unknown";
         return failed();
@@ -199,10 +192,8 @@ ReadResult<Song> PartOf(const HostSong& song, size_t machine, const std::vector<
     // The song's parameters onto the machine's columns, by name.
     std::vector<int> columnOf;
     for (const Parameter& parameter : instance.globals) {
-        auto found = std::find_if(columns.begin(), columns.end(),
-                                  [&](const SongColumn& column) { return column.name == parameter.name; });
-        columnOf.push_back(found == columns.end() ? -1 : static_cast<int>(found - columns.begin()));
-        if (found == columns.end())
+        columnOf.push_back(host::IndexOf(columns, parameter.name));
+        if (columnOf.back() < 0)
             NoteOnce(notes, "the song's parameter " + Quoted(parameter.name) + " of " + Quoted(instance.name) +
                                      " is not one of the machine's: dropped");
     }
@@ -214,11 +205,11 @@ ReadResult<Song> PartOf(const HostSong& song, size_t machine, const std::vector<
     constexpr int64_t kSaved = -1;  // a tick for the value saved with the song
     auto accept = [&](size_t parameter, int32_t value, int64_t tick) {
         const SongColumn& column = columns[columnOf[parameter]];
-        if (value >= 0 && value <= column.maxValue) return true;
+        if (value >= 0 && value <= column.Highest()) return true;
         std::string where = tick == kSaved ? "saved with the song" : "at tick " + std::to_string(tick);
         if (!noted[parameter])
             notes.push_back(Quoted(instance.name) + "'s " + column.name + " value " + HexValue(value) + " " + where +
-                                 " is above its maximum " + HexValue(column.maxValue) + ": dropped");
+                                 " is above its maximum " + HexValue(column.Highest()) + ": dropped");
         noted[parameter] = true;
         return false;
     };

@@ -11,17 +11,14 @@
 #include <vector>
 
 #include "player/host/HostAbi.h"
+#include "player/host/Parameters.h"
 #include "player/report/ReadResult.h"
 
 namespace player::hostsong {
 
-// A parameter as the song itself describes it: a host::ParameterType, or
-// kNoteType, which only instruments have and which is one byte wide.
-struct Parameter {
-    int type = 0;
-    std::string name;
-    int32_t minValue = 0, maxValue = 0, noValue = 0, flags = 0, defaultValue = 0;
-};
+// A parameter as the song itself describes it: its type a host::ParameterType,
+// or kNoteType, which only instruments have and which is one byte wide.
+using host::Parameter;
 constexpr int kNoteType = 0;
 using host::kByteType;
 using host::kSwitchType;
@@ -83,9 +80,6 @@ bool StartsLikeHostSong(std::istream& file);
 // or "section NAME, byte N". `ownLayout` walks instances of this machine in a
 // song that does not describe their parameters.
 ReadResult<HostSong> ReadHostSong(std::istream& file, const std::vector<Parameter>& ownLayout);
-
-// The machine's global parameters as its description gives them.
-std::vector<Parameter> LayoutOf(const host::MachineDescription& description);
 
 // Text of the file, in Windows-1252, as UTF-8; undefined bytes become U+FFFD.
 std::string Utf8FromWindows1252(const std::string& text);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "player/hostsong/HostSong.h"
+#include "player/report/ByteReader.h"
 #include "player/song/Tempo.h"
 
 namespace player::hostsong {
@@ -14,77 +15,21 @@ namespace {
 constexpr size_t kSlots = 31;
 constexpr size_t kHeaderSize = 8 + kSlots * 12;  // "Buzz", the entry count, the slots
 
-// The bytes of one section, read front to back; every read checks the bytes
-// left in the section, and a failure names the section and the file offset.
-class SectionReader {
+// The bytes of one section, read front to back through a ByteReader over
+// them; a failure names the section and the file offset.
+class SectionReader : public ByteReader {
 public:
     // `place` names the bytes in errors: "header" or "section NAME".
     SectionReader(std::string place, uint32_t fileOffset, std::vector<uint8_t> bytes)
-        : place_(std::move(place)), fileOffset_(fileOffset), bytes_(std::move(bytes)) {}
-
-    uint32_t Byte(const std::string& what) { return Take(1, what)[0]; }
-    uint32_t Word(const std::string& what) {
-        const uint8_t* p = Take(2, what);
-        return p[0] | p[1] << 8;
+        : ByteReader(std::move(place), fileOffset), bytes_(std::move(bytes)) {
+        View(bytes_.data(), bytes_.size());
     }
-    uint32_t Dword(const std::string& what) {
-        const uint8_t* p = Take(4, what);
-        return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-    }
-    int32_t Int(const std::string& what) { return static_cast<int32_t>(Dword(what)); }
-    // A value of 1, 2 or 4 bytes.
-    uint32_t Value(int width, const std::string& what) {
-        return width == 1 ? Byte(what) : width == 2 ? Word(what) : Dword(what);
-    }
-    void Skip(size_t count, const std::string& what) { Take(count, what); }
-
-    // A zero-terminated text; the zero must lie inside the section.
-    std::string Text(const std::string& what) {
-        const uint8_t* start = bytes_.data() + at_;
-        const void* zero = std::memchr(start, 0, Left());
-        if (!zero) Fail(what + " has no terminating zero before the section's end");
-        size_t length = static_cast<const uint8_t*>(zero) - start;
-        std::string text(reinterpret_cast<const char*>(start), length);
-        at_ += length + 1;
-        return text;
-    }
-
-    // A count read from the file must leave room for that many items of at
-    // least `smallest` bytes each, or it would loop or allocate for nothing.
-    void CheckCount(uint64_t count, uint64_t smallest, const std::string& what) const {
-        if (count * smallest > Left())
-            Fail(what + ": " + std::to_string(count) + " of at least " + std::to_string(smallest) +
-                 " bytes each, more than the " + std::to_string(Left()) + " bytes left in the section");
-    }
-
-    void ExpectEnd(const std::string& what) const {
-        if (Left() > 0)
-            Fail(std::to_string(Left()) + " bytes left over after " + what +
-                 ": the section's size disagrees with its content");
-    }
-
-    size_t Left() const { return bytes_.size() - at_; }
-    size_t Position() const { return at_; }
-    void Rewind() { at_ = 0; }
-
-    [[noreturn]] void Fail(const std::string& message) const {
-        throw ReadError{place_ + ", byte " + std::to_string(fileOffset_ + at_), message};
-    }
+    // Moved, its bytes stay where they are; a copy would read another's.
+    SectionReader(SectionReader&&) = default;
+    SectionReader(const SectionReader&) = delete;
 
 private:
-    const uint8_t* Take(size_t count, const std::string& what) {
-        if (count > Left())
-            Fail(what + " runs past the section's end (" + std::to_string(count) + " bytes needed, " +
-                 std::to_string(Left()) + " left)");
-        const uint8_t* p = bytes_.data() + at_;
-        at_ += count;
-        return p;
-    }
-
-    std::string place_;
-    uint32_t fileOffset_;
     std::vector<uint8_t> bytes_;
-    size_t at_ = 0;
 };
 
 // Reads a section in the form its notes give (`read(true)`) and, if that
@@ -120,9 +65,9 @@ size_t RowBytes(const std::vector<Parameter>& parameters) {
 
 // The layout the master has in every song; its saved state needs it.
 std::vector<Parameter> MasterLayout() {
-    return {{kWordType, "Volume", 0, 0x4000, 0xFFFF, 2, 0},
-            {kWordType, "BPM", kMinBeatsPerMinute, kMaxBeatsPerMinute, 0xFFFF, 2, kHostDefaultTempo.beatsPerMinute},
-            {kByteType, "TPB", kMinTicksPerBeat, kMaxTicksPerBeat, 0xFF, 2, kHostDefaultTempo.ticksPerBeat}};
+    return {{kWordType, "Volume", 0, 0x4000, 0xFFFF, 2, 0, ""},
+            {kWordType, "BPM", kMinBeatsPerMinute, kMaxBeatsPerMinute, 0xFFFF, 2, kHostDefaultTempo.beatsPerMinute, ""},
+            {kByteType, "TPB", kMinTicksPerBeat, kMaxTicksPerBeat, 0xFF, 2, kHostDefaultTempo.ticksPerBeat, ""}};
 }
 
 struct Layout {
@@ -461,15 +406,6 @@ ReadResult<HostSong> ReadHostSong(std::istream& file, const std::vector<Paramete
     }
 }
 
-std::vector<Parameter> LayoutOf(const host::MachineDescription& description) {
-    std::vector<Parameter> layout;
-    for (int i = 0; i < description.numGlobalParameters; ++i) {
-        const host::ParameterRecord& record = *description.parameters[i];
-        layout.push_back({record.type, record.name, record.minValue, record.maxValue, record.noValue, record.flags,
-                          record.defaultValue});
-    }
-    return layout;
-}
 
 std::string Quoted(const std::string& name) {
     // Control bytes as escapes, so that a damaged name cannot break a line.

@@ -30,7 +30,7 @@ bool IsHostSongFile(const std::string& path) {
 ReadResult<HostSong> LoadHostSong(const std::string& path, const host::MachineDescription& description) {
     if (std::optional<ReadError> unreadable = UnreadableSong(path)) return ReadResult<HostSong>::Failed(*unreadable);
     std::ifstream file(path, std::ios::binary);
-    ReadResult<HostSong> read = ReadHostSong(file, LayoutOf(description));
+    ReadResult<HostSong> read = ReadHostSong(file, host::ParametersOf(description));
     read.errors = InFile(path, std::move(read.errors));
     return read;
 }
@@ -42,7 +42,7 @@ ReadResult<Song> LoadSongFile(const std::string& path, const std::string& machin
         if (!machineName.empty())
             return ReadResult<Song>::Failed(
                 {path, "--machine chooses a machine of a song saved by the host; this is not one"});
-        return LoadSong(path, SongColumnsOf(description));
+        return LoadSong(path, host::ParametersOf(description));
     }
     ReadResult<HostSong> read = LoadHostSong(path, description);
     if (!read.Ok()) return {std::nullopt, std::move(read.errors), {}};
@@ -51,7 +51,7 @@ ReadResult<Song> LoadSongFile(const std::string& path, const std::string& machin
     std::vector<std::string> notes = song.notes;
     notes.insert(notes.end(), chosen.notes.begin(), chosen.notes.end());
     if (!chosen.Ok()) return {std::nullopt, InFile(path, std::move(chosen.errors)), std::move(notes)};
-    ReadResult<Song> part = PartOf(song, *chosen.value, SongColumnsOf(description));
+    ReadResult<Song> part = PartOf(song, *chosen.value, host::ParametersOf(description));
     if (part.Ok()) part.value->instance = song.machines[*chosen.value].name;
     notes.insert(notes.end(), part.notes.begin(), part.notes.end());
     part.notes = std::move(notes);

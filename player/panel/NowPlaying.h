@@ -7,6 +7,7 @@
 #include <string>
 
 #include "player/song/Song.h"
+#include "player/transport/TickExchange.h"
 
 namespace player {
 
@@ -15,12 +16,6 @@ struct NowPlaying {
     std::string songFile;        // as the command line named it; the title shows its file name
     std::string instance;        // the machine instance the song is played into
     double tickSeconds = 0;      // without a song: the ticks' length
-};
-
-// Where the playing is: the ticks played so far and the song's row playing.
-struct PlayPosition {
-    uint64_t ticks = 0;
-    size_t row = 0;
 };
 
 // "demo.song, QVR Glintwheel - glintwheel-host"; "no song, ..." without one.

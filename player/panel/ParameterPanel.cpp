@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "player/panel/Controls.h"
 #include "player/panel/PanelKeys.h"
 #include "player/song/SceneNames.h"
 #include "player/song/SceneParameters.h"
+#include "player/song/Song.h"
 
 namespace player {
 namespace {
@@ -47,16 +47,15 @@ int32_t Channel(BYTE value, const PanelRow& row) { return std::min<int32_t>(valu
 
 }  // namespace
 
-ParameterPanel::ParameterPanel(const host::MachineDescription& description, Performance& performance)
-    : rows_(PanelRowsOf(description)), performance_(performance), shown_(performance.ValuesInForce()) {}
+ParameterPanel::ParameterPanel(const host::MachineDescription& description, TickExchange& exchange)
+    : rows_(PanelRowsOf(description)), exchange_(exchange), shown_(exchange.ValuesInForce()) {}
 
 ParameterPanel::~ParameterPanel() {
     if (boldFont_) DeleteObject(boldFont_);
 }
 
-void ParameterPanel::ListenTo(const FeatureFeed& feed, std::atomic<int>& avOffsetMs,
-                              std::vector<ReactingRow> reacting) {
-    meters_.emplace(feed, avOffsetMs);
+void ParameterPanel::ListenTo(TickExchange& exchange, std::vector<ReactingRow> reacting) {
+    meters_.emplace(exchange);
     rules_.assign(rows_.size(), "");
     for (const ReactingRow& row : reacting)
         if (row.parameter >= 0 && row.parameter < static_cast<int>(rules_.size())) rules_[row.parameter] = row.rule;
@@ -231,7 +230,7 @@ bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!row) return false;
             if (LOWORD(wParam) == TB_ENDTRACK) return true;  // follows the moves already reported
             int32_t value = static_cast<int32_t>(SendMessageA(from, TBM_GETPOS, 0, 0));
-            performance_.Change(row->index, value);
+            exchange_.Change(row->index, value);
             Show(*row, value);
             return true;
         }
@@ -256,7 +255,7 @@ bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 LRESULT chosen = SendMessageA(from, CB_GETCURSEL, 0, 0);
                 if (chosen != CB_ERR) ChooseMode(static_cast<int32_t>(chosen));
             } else if (row->kind == ControlKind::Trigger && HIWORD(wParam) == BN_CLICKED) {
-                performance_.Change(row->index, row->maxValue);
+                exchange_.Change(row->index, row->maxValue);
             }
             return true;
         }
@@ -275,10 +274,10 @@ bool ParameterPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // (the swarm without points) gets the demo's starting values with it, on the
 // same tick, and the status bar says which.
 void ParameterPanel::ChooseMode(int32_t mode) {
-    std::vector<int32_t> values = performance_.ValuesInForce();
+    std::vector<int32_t> values = exchange_.ValuesInForce();
     for (const PanelRow& row : rows_) {
         if (row.kind != ControlKind::SceneList) continue;
-        performance_.Change(row.index, mode);
+        exchange_.Change(row.index, mode);
         Show(row, mode);
     }
     std::vector<std::string> names;
@@ -286,7 +285,7 @@ void ParameterPanel::ChooseMode(int32_t mode) {
     std::string given;
     for (const StartingValue& start : StartingValuesFor(mode, names, values)) {
         const PanelRow& row = rows_[start.index];
-        performance_.Change(row.index, start.value);
+        exchange_.Change(row.index, start.value);
         Show(row, start.value);
         given += (given.empty() ? " " : ", ") + row.name + " " + FormatValue(start.value, row.digits);
     }
@@ -297,7 +296,7 @@ void ParameterPanel::ChooseMode(int32_t mode) {
 
 void ParameterPanel::Recall(const Snapshots::Snapshot& snapshot) {
     for (const Snapshots::Value& value : snapshot) {
-        performance_.Change(value.index, value.value);
+        exchange_.Change(value.index, value.value);
         Show(rows_[value.index], value.value);
     }
 }
@@ -305,7 +304,7 @@ void ParameterPanel::Recall(const Snapshots::Snapshot& snapshot) {
 void ParameterPanel::FireTrigger(int number) {
     std::vector<const PanelRow*> triggers = TriggerRows(rows_);
     if (number >= 1 && number <= static_cast<int>(triggers.size()))
-        performance_.Change(triggers[number - 1]->index, triggers[number - 1]->maxValue);
+        exchange_.Change(triggers[number - 1]->index, triggers[number - 1]->maxValue);
 }
 
 bool ParameterPanel::FieldKey(HWND field, WPARAM key) {
@@ -333,9 +332,9 @@ void ParameterPanel::TakeTypedValue(const PanelRow& row) {
     if (!SendMessageA(field, EM_GETMODIFY, 0, 0)) return;
     char text[16] = {};
     GetWindowTextA(field, text, sizeof text);
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 16);
-    if (text[0] == '\0' || *end != '\0' || value < row.minValue || value > row.maxValue) {
+    std::optional<int32_t> typed = TypedHexNumber(text);
+    int32_t value = typed.value_or(-1);
+    if (!typed || value < row.minValue || value > row.maxValue) {
         Notify(row.name + " takes " + FormatValue(row.minValue, 1) + " to " + FormatValue(row.maxValue, row.digits) +
                " in hexadecimal; \"" + text + "\" is not one of them");
         Show(row, shown_[row.index]);
@@ -345,12 +344,12 @@ void ParameterPanel::TakeTypedValue(const PanelRow& row) {
         ChooseMode(value);
         return;
     }
-    performance_.Change(row.index, value);
+    exchange_.Change(row.index, value);
     Show(row, value);
 }
 
 void ParameterPanel::ShowValuesInForce() {
-    std::vector<int32_t> values = performance_.ValuesInForce();
+    std::vector<int32_t> values = exchange_.ValuesInForce();
     for (const PanelRow& row : rows_) {
         HWND control = controls_[row.index];
         HWND field = valueFields_[row.index];
@@ -465,7 +464,7 @@ void ParameterPanel::ChooseColour() {
     for (const PanelRow& row : rows_) {
         if (row.backgroundChannel < 0) continue;
         int32_t value = Channel(chosen[row.backgroundChannel], row);
-        performance_.Change(row.index, value);
+        exchange_.Change(row.index, value);
         Show(row, value);
     }
 }

@@ -2,20 +2,19 @@
 // its name, a slider over the values the scene shown tells apart (Mode: a
 // list of the scenes; a trigger: a button), a field with its value in
 // hexadecimal to type into and what it does in that scene; below them a swatch of the background colour that opens the
-// colour dialog, and the panel's keys. What a hand changes goes to the
-// Performance; the controls follow the values in force. UI thread.
+// colour dialog, and the panel's keys. What a hand changes goes to the ticks
+// through the TickExchange; the controls follow the values in force. UI thread.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "player/panel/ParameterTable.h"
-#include "player/panel/Performance.h"
+#include "player/transport/TickExchange.h"
 #include "player/panel/Snapshots.h"
 #include "player/panel/SoundMeters.h"
 
@@ -29,18 +28,18 @@ struct ReactingRow {
 
 class ParameterPanel {
 public:
-    // `performance` must outlive the panel.
-    ParameterPanel(const host::MachineDescription& description, Performance& performance);
+    // The changes by hand go to the ticks through `exchange`, which must outlive the panel.
+    ParameterPanel(const host::MachineDescription& description, TickExchange& exchange);
     ~ParameterPanel();
     ParameterPanel(const ParameterPanel&) = delete;
     ParameterPanel& operator=(const ParameterPanel&) = delete;
 
     // Before Create, while a sound plays: a line of the sound's meters and
-    // lamps below the colour, fed by `feed`, with the field of the picture's
-    // offset against the sound, `avOffsetMs` (both must outlive the panel),
-    // and the reacting rows marked, their names in bold and their rules
-    // before what they do.
-    void ListenTo(const FeatureFeed& feed, std::atomic<int>& avOffsetMs, std::vector<ReactingRow> reacting);
+    // lamps below the colour, fed by the ticks through `exchange` (which must
+    // outlive the panel), with the field of the picture's offset against the
+    // sound, which goes to the ticks' clock through it, and the reacting rows
+    // marked, their names in bold and their rules before what they do.
+    void ListenTo(TickExchange& exchange, std::vector<ReactingRow> reacting);
 
     // Creates the controls as children of `parent`, in Tab order, drawn with `font`.
     void Create(HWND parent, HFONT font);
@@ -99,7 +98,7 @@ private:
     COLORREF Background() const;
 
     std::vector<PanelRow> rows_;
-    Performance& performance_;
+    TickExchange& exchange_;
     HWND parent_ = nullptr;
     HFONT font_ = nullptr;
     Metrics metrics_{};

@@ -20,27 +20,25 @@ int BackgroundChannel(const std::string& name) {
 }  // namespace
 
 std::vector<PanelRow> PanelRowsOf(const host::MachineDescription& description) {
-    // The song columns already say how the host shows each value and how far it goes.
-    std::vector<SongColumn> columns = SongColumnsOf(description);
+    const std::vector<host::Parameter> parameters = host::ParametersOf(description);
     std::vector<PanelRow> rows;
-    for (int i = 0; i < description.numGlobalParameters; ++i) {
-        const host::ParameterRecord& parameter = *description.parameters[i];
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const host::Parameter& parameter = parameters[i];
         PanelRow row;
-        row.index = i;
+        row.index = static_cast<int>(i);
         row.name = parameter.name;
         row.description = parameter.description;
-        row.kind = parameter.type == host::kSwitchType ? ControlKind::Trigger
-                   : row.name == "Mode"          ? ControlKind::SceneList
-                                                 : ControlKind::Slider;
-        // A switch's bounds are -1 (no range): it is off or on.
-        row.minValue = parameter.type == host::kSwitchType ? 0 : parameter.minValue;
-        row.maxValue = columns[i].maxValue;
+        row.kind = parameter.IsSwitch() ? ControlKind::Trigger
+                   : row.name == "Mode" ? ControlKind::SceneList
+                                        : ControlKind::Slider;
+        row.minValue = parameter.Lowest();
+        row.maxValue = parameter.Highest();
         row.defaultValue = parameter.defaultValue;
         row.noValue = parameter.noValue;
-        row.digits = columns[i].digits;
+        row.digits = parameter.Digits();
         row.backgroundChannel = BackgroundChannel(row.name);
-        row.controlId = kFirstControlId + i;
-        row.valueId = kFirstValueId + i;
+        row.controlId = kFirstControlId + row.index;
+        row.valueId = kFirstValueId + row.index;
         rows.push_back(row);
     }
     return rows;

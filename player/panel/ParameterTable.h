@@ -1,7 +1,7 @@
-// The panel's rows: one per global parameter of the machine's description,
+// The panel's rows: one per parameter of the machine (host::ParametersOf),
 // with the control that shows it, the range a hand may enter, its labels and
-// its control ids. Built once from the description, so that nothing else in
-// the panel lists the parameters. No window here.
+// its control ids. Built once from the parameters, so that nothing else in
+// the panel lists them. No window here.
 #pragma once
 
 #include <cstdint>

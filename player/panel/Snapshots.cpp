@@ -12,6 +12,7 @@
 
 #include "player/files/OutputFile.h"
 #include "player/report/Report.h"
+#include "player/song/Song.h"
 
 namespace player {
 namespace {
@@ -79,11 +80,9 @@ bool Snapshots::Load(std::string& note) {
                 if (equals != std::string::npos && pair.compare(0, equals, candidate.name) == 0 &&
                     equals == candidate.name.size() && candidate.kind != ControlKind::Trigger)
                     row = &candidate;
-            char* end = nullptr;
-            std::string digits = equals == std::string::npos ? "" : pair.substr(equals + 1);
-            long value = std::strtol(digits.c_str(), &end, 16);
-            whole = row && !digits.empty() && *end == '\0' && value >= row->minValue && value <= row->maxValue;
-            if (whole) snapshot.push_back({row->index, static_cast<int32_t>(value)});
+            std::optional<int32_t> value = HexNumber(equals == std::string::npos ? "" : pair.substr(equals + 1));
+            whole = row && value && *value >= row->minValue && *value <= row->maxValue;
+            if (whole) snapshot.push_back({row->index, *value});
         }
         if (whole && !snapshot.empty())
             slots_[slot] = snapshot;

@@ -13,8 +13,6 @@
 namespace player {
 namespace {
 
-const char* const kMeterNames[] = {"level", "bass", "mid", "treble"};
-const char* const kLampNames[] = {"onset", "beat"};
 // The offset's field between its two labels: "picture [ 40 ] ms later".
 const char* const kOffsetLabels[] = {"picture", "ms later"};
 constexpr int kArrowsWidth = 16;
@@ -25,26 +23,10 @@ constexpr int kGap = 8;
 // Follow-timer updates a lamp stays lit after its event: long enough to see
 // even when two ticks' events come on one update.
 constexpr int kLitUpdates = 3;
-const COLORREF kLampColours[] = {RGB(255, 160, 0), RGB(40, 200, 60)};  // onset amber, beat green
-
-float MeterValue(const sound::SoundFeatures& features, size_t meter) {
-    const float values[] = {features.level, features.bass, features.mid, features.treble};
-    return values[meter];
-}
+// The lamps' colours in the features' order: onset amber, beat green, then round again.
+const COLORREF kLampColours[] = {RGB(255, 160, 0), RGB(40, 200, 60), RGB(80, 160, 255)};
 
 }  // namespace
-
-void FeatureFeed::Publish(const sound::SoundFeatures& features) {
-    std::lock_guard<std::mutex> hold(lock_);
-    reading_.latest = features;
-    reading_.onsets += features.onset;
-    reading_.beats += features.beat;
-}
-
-FeatureFeed::Reading FeatureFeed::Read() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return reading_;
-}
 
 void SoundMeters::Create(HWND parent, HFONT font, int firstId) {
     firstId_ = firstId;
@@ -56,18 +38,21 @@ void SoundMeters::Create(HWND parent, HFONT font, int firstId) {
         GetTextExtentPoint32A(context, text, lstrlenA(text), &size);
         return static_cast<int>(size.cx);
     };
-    for (const char* name : kMeterNames) {
-        labels_.push_back(AddControl(parent, font, WC_STATICA, name, label));
-        labelWidths_.push_back(widthOf(name) + 4);
+    // A meter for each level, then a lamp for each event.
+    for (const sound::FeatureSpec& spec : sound::kFeatureSpecs) {
+        if (!spec.level) continue;
+        labels_.push_back(AddControl(parent, font, WC_STATICA, spec.name, label));
+        labelWidths_.push_back(widthOf(spec.name) + 4);
         HWND bar = AddControl(parent, font, PROGRESS_CLASSA, "", PBS_SMOOTH);
         SendMessageA(bar, PBM_SETRANGE32, 0, kMeterRange);
-        bars_.push_back(bar);
-        shown_.push_back(0);
+        bars_.push_back({bar, &spec, 0});
     }
-    for (size_t i = 0; i < 2; ++i) {
-        lamps_.push_back({AddControl(parent, font, WC_STATICA, "", SS_OWNERDRAW, firstId + static_cast<int>(i)), 0, 0});
-        labels_.push_back(AddControl(parent, font, WC_STATICA, kLampNames[i], label));
-        labelWidths_.push_back(widthOf(kLampNames[i]));
+    for (const sound::FeatureSpec& spec : sound::kFeatureSpecs) {
+        if (!spec.event) continue;
+        int id = firstId + static_cast<int>(lamps_.size());
+        lamps_.push_back({AddControl(parent, font, WC_STATICA, "", SS_OWNERDRAW, id), &spec, 0, 0});
+        labels_.push_back(AddControl(parent, font, WC_STATICA, spec.name, label));
+        labelWidths_.push_back(widthOf(spec.name));
     }
     // The field holds "-1000" inside its edge; its arrows step by 5 ms, by 50 when held.
     labels_.push_back(AddControl(parent, font, WC_STATICA, kOffsetLabels[0], label));
@@ -116,7 +101,7 @@ void SoundMeters::Layout(HDWP& moves, int x, int y, int width, int height) {
     for (size_t i = 0; i < bars_.size(); ++i) {
         place(labels_[i], left, y, labelWidths_[i], height);
         left += labelWidths_[i];
-        place(bars_[i], left, y + (height - barHeight) / 2, barWidth, barHeight);
+        place(bars_[i].window, left, y + (height - barHeight) / 2, barWidth, barHeight);
         left += barWidth + kGap;
     }
     for (size_t i = 0; i < lamps_.size(); ++i) {
@@ -138,19 +123,19 @@ void SoundMeters::Layout(HDWP& moves, int x, int y, int width, int height) {
 }
 
 void SoundMeters::Update() {
-    FeatureFeed::Reading reading = feed_.Read();
-    for (size_t i = 0; i < bars_.size(); ++i) {
-        int position = static_cast<int>(std::lround(std::clamp(MeterValue(reading.latest, i), 0.0f, 1.0f) * kMeterRange));
-        if (position == shown_[i]) continue;
-        shown_[i] = position;
-        SendMessageA(bars_[i], PBM_SETPOS, position, 0);
+    FeatureReading reading = exchange_.Features();
+    for (Bar& bar : bars_) {
+        float level = reading.latest.*bar.spec->level;
+        int position = static_cast<int>(std::lround(std::clamp(level, 0.0f, 1.0f) * kMeterRange));
+        if (position == bar.shown) continue;
+        bar.shown = position;
+        SendMessageA(bar.window, PBM_SETPOS, position, 0);
     }
-    const uint64_t counts[] = {reading.onsets, reading.beats};
-    for (size_t i = 0; i < lamps_.size(); ++i) {
-        Lamp& lamp = lamps_[i];
+    for (Lamp& lamp : lamps_) {
         bool wasLit = lamp.litFor > 0;
-        if (counts[i] != lamp.seen) {
-            lamp.seen = counts[i];
+        uint64_t count = reading.happened[static_cast<size_t>(lamp.spec->feature)];
+        if (count != lamp.seen) {
+            lamp.seen = count;
             lamp.litFor = kLitUpdates;
         } else if (lamp.litFor > 0) {
             --lamp.litFor;
@@ -167,7 +152,7 @@ bool SoundMeters::Command(WPARAM wParam, std::string& refused) {
 
 bool SoundMeters::Stepped(HWND from) {
     if (from != offsetArrows_) return false;
-    avOffsetMs_ = static_cast<int>(SendMessageA(offsetArrows_, UDM_GETPOS32, 0, 0));
+    exchange_.SetAvOffsetMs(static_cast<int>(SendMessageA(offsetArrows_, UDM_GETPOS32, 0, 0)));
     return true;
 }
 
@@ -188,7 +173,7 @@ void SoundMeters::TakeTypedOffset(std::string& refused) {
     char* end = nullptr;
     long ms = std::strtol(text, &end, 10);
     if (text[0] != '\0' && *end == '\0' && std::labs(ms) <= sound::kMostAvOffsetMs)
-        avOffsetMs_ = static_cast<int>(ms);
+        exchange_.SetAvOffsetMs(static_cast<int>(ms));
     else
         refused = std::string("The picture's offset against the sound is a whole number of milliseconds from -") +
                   std::to_string(sound::kMostAvOffsetMs) + " to " + std::to_string(sound::kMostAvOffsetMs) + "; \"" +
@@ -197,7 +182,7 @@ void SoundMeters::TakeTypedOffset(std::string& refused) {
 }
 
 void SoundMeters::ShowOffset() {
-    SendMessageA(offsetArrows_, UDM_SETPOS32, 0, avOffsetMs_.load());
+    SendMessageA(offsetArrows_, UDM_SETPOS32, 0, exchange_.AvOffsetMs());
     SendMessageA(offsetField_, EM_SETMODIFY, FALSE, 0);
 }
 
@@ -206,7 +191,7 @@ bool SoundMeters::Draw(const DRAWITEMSTRUCT& item) const {
     if (lamp < 0 || lamp >= static_cast<int>(lamps_.size())) return false;
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     bool lit = lamps_[lamp].litFor > 0;
-    HBRUSH fill = CreateSolidBrush(lit ? kLampColours[lamp] : RGB(90, 90, 90));
+    HBRUSH fill = CreateSolidBrush(lit ? kLampColours[lamp % std::size(kLampColours)] : RGB(90, 90, 90));
     HGDIOBJ oldBrush = SelectObject(item.hDC, fill);
     HGDIOBJ oldPen = SelectObject(item.hDC, GetStockObject(BLACK_PEN));
     Ellipse(item.hDC, item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom);

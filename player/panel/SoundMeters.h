@@ -1,45 +1,28 @@
 // The sound's features in the player's window while --audio plays: a meter
-// each for the level and the bass, mid and treble bands (comctl32 progress
-// bars), and a lamp each for the onsets and the beats, lit a moment after
-// each one; beside them the picture's offset against the sound, in a field
-// with arrows. The ticks publish what they read into a FeatureFeed; the
-// meters show the latest on the window's follow timer. UI thread, but for
-// Publish.
+// for each level of the features' table (the level and the bass, mid and
+// treble bands: comctl32 progress bars), and a lamp for each event (the
+// onsets and the beats), lit a moment after each one; beside them the
+// picture's offset against the sound, in a field with arrows. The ticks leave
+// what they read in the TickExchange, and the offset goes to their clock
+// through it; the meters show the latest on the window's follow timer. UI
+// thread.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "player/sound/SoundFeatures.h"
+#include "player/transport/TickExchange.h"
 
 namespace player {
 
-// Where the tick thread leaves each tick's features for the UI thread.
-class FeatureFeed {
-public:
-    struct Reading {
-        sound::SoundFeatures latest;
-        uint64_t onsets = 0, beats = 0;  // counted since the start
-    };
-    void Publish(const sound::SoundFeatures& features);  // tick thread
-    Reading Read() const;                                 // any thread
-
-private:
-    mutable std::mutex lock_;
-    Reading reading_;
-};
-
 class SoundMeters {
 public:
-    // `feed` and `avOffsetMs` must outlive the meters. `avOffsetMs` is how
-    // much later than the sound the picture plays (--av-offset, then the
-    // field's), read by the tick thread.
-    SoundMeters(const FeatureFeed& feed, std::atomic<int>& avOffsetMs) : feed_(feed), avOffsetMs_(avOffsetMs) {}
+    // `exchange` must outlive the meters: the features come from it and the
+    // picture's offset against the sound (--av-offset, then the field's) goes to it.
+    explicit SoundMeters(TickExchange& exchange) : exchange_(exchange) {}
 
     // Creates the controls as children of `parent`, drawn with `font`; the
     // lamps' and the offset's ids run from `firstId`.
@@ -47,7 +30,7 @@ public:
     // The least width of the line from `x`, and placing it there in `width`.
     int MinimumWidth() const;
     void Layout(HDWP& moves, int x, int y, int width, int height);
-    // Moves the meters and lamps to the feed's latest.
+    // Moves the meters and lamps to the ticks' latest.
     void Update();
     // A lamp's WM_DRAWITEM; false for any other control.
     bool Draw(const DRAWITEMSTRUCT& item) const;
@@ -63,9 +46,15 @@ public:
     size_t Controls() const { return labels_.size() + bars_.size() + lamps_.size() + 2; }
 
 private:
+    struct Bar {
+        HWND window;
+        const sound::FeatureSpec* spec;
+        int shown;  // its position
+    };
     struct Lamp {
         HWND window;
-        uint64_t seen;    // the feed's count when last looked at
+        const sound::FeatureSpec* spec;
+        uint64_t seen;    // the ticks' count when last looked at
         int litFor;       // updates it stays lit
     };
 
@@ -73,13 +62,11 @@ private:
     void TakeTypedOffset(std::string& refused);
     void ShowOffset();
 
-    const FeatureFeed& feed_;
-    std::atomic<int>& avOffsetMs_;
+    TickExchange& exchange_;
     int firstId_ = 0;
     std::vector<HWND> labels_;  // each meter's and lamp's name
-    std::vector<HWND> bars_;
-    std::vector<int> shown_;    // each bar's position
-    std::vector<Lamp> lamps_;   // onset, beat
+    std::vector<Bar> bars_;
+    std::vector<Lamp> lamps_;
     std::vector<int> labelWidths_;  // the meters', the lamps', then the offset's before and after its field
     HWND offsetField_ = nullptr, offsetArrows_ = nullptr;
     int offsetFieldWidth_ = 0;

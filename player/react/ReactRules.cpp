@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,18 +13,7 @@
 namespace player::react {
 namespace {
 
-constexpr Feature kFeatures[] = {Feature::Level, Feature::Bass,  Feature::Mid,
-                                 Feature::Treble, Feature::Onset, Feature::Beat};
-
-bool IsEvent(Feature feature) { return feature == Feature::Onset || feature == Feature::Beat; }
-
-// A value of hexadecimal digits only, at most eight of them.
-bool ParseHex(const std::string& text, int32_t& value) {
-    if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    value = static_cast<int32_t>(std::strtoul(text.c_str(), nullptr, 16));
-    return value >= 0;
-}
+bool IsEvent(Feature feature) { return sound::SpecOf(feature).event != nullptr; }
 
 // The length of the UTF-8 sequence at `at`, or 0 if it is not one: the
 // shortest form of a code point up to U+10FFFF, not a surrogate.
@@ -76,8 +64,8 @@ std::string Trimmed(const std::string& text) {
 }
 
 // One rule, or the reason it is refused.
-bool ParseRule(const std::string& text, const host::MachineDescription& description,
-               const std::vector<SongColumn>& columns, ReactRule& rule, std::string& error) {
+bool ParseRule(const std::string& text, const std::vector<host::Parameter>& parameters, ReactRule& rule,
+               std::string& error) {
     size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0) {
         error = "a rule is PARAM=FEATURE[:LOW-HIGH], e.g. Red=level:00-FE";
@@ -88,56 +76,52 @@ bool ParseRule(const std::string& text, const host::MachineDescription& descript
     size_t colon = rest.find(':');
     std::string featureName = rest.substr(0, colon);
     rule.text = text;
-    rule.parameter = -1;
-    for (int i = 0; i < description.numGlobalParameters; ++i)
-        if (name == description.parameters[i]->name) rule.parameter = i;
+    rule.parameter = host::IndexOf(parameters, name);
     if (rule.parameter < 0) {
         error = "the machine has no parameter " + name;
         return false;
     }
-    bool known = false;
-    for (Feature feature : kFeatures) {
-        if (featureName == FeatureName(feature)) {
-            rule.feature = feature;
-            known = true;
-        }
-    }
-    if (!known) {
-        error = "unknown feature " + featureName + ": level, bass, mid, treble, onset or beat";
+    const sound::FeatureSpec* feature = sound::FindFeature(featureName);
+    if (!feature) {
+        error = "unknown feature " + featureName + ": " + sound::FeatureNames();
         return false;
     }
-    const host::ParameterRecord& parameter = *description.parameters[rule.parameter];
-    const SongColumn& column = columns[rule.parameter];
-    bool trigger = parameter.type == host::kSwitchType;
-    if (trigger) {
+    rule.feature = feature->feature;
+    const host::Parameter& parameter = parameters[rule.parameter];
+    if (parameter.IsSwitch()) {
         if (colon != std::string::npos) {
             error = "a trigger takes no range: it fires on the tick of each " + featureName;
             return false;
         }
         if (!IsEvent(rule.feature)) {
-            error = "a trigger fires on onset or beat, not on " + featureName;
+            error = "a trigger fires on " + sound::FeatureNames(true) + ", not on " + featureName;
             return false;
         }
         rule.response = Response::Fire;
-        rule.low = rule.high = column.maxValue;
+        rule.low = rule.high = parameter.Highest();
         return true;
     }
     rule.response = !IsEvent(rule.feature) ? Response::Follow : name == "Mode" ? Response::Step : Response::Pulse;
-    rule.low = parameter.minValue;
-    rule.high = column.maxValue;
+    rule.low = parameter.Lowest();
+    rule.high = parameter.Highest();
     if (colon == std::string::npos) return true;
     std::string range = rest.substr(colon + 1);
     size_t dash = range.find('-');
-    if (dash == std::string::npos || !ParseHex(range.substr(0, dash), rule.low) ||
-        !ParseHex(range.substr(dash + 1), rule.high)) {
+    // The values as a song's cells hold them.
+    std::optional<int32_t> low = HexNumber(range.substr(0, dash)), high;
+    if (dash != std::string::npos) high = HexNumber(range.substr(dash + 1));
+    if (!low || !high) {
         error = "the range " + range + " is not LOW-HIGH in hexadecimal, e.g. 00-" +
-                HexValue(column.maxValue, column.digits);
+                HexValue(parameter.Highest(), parameter.Digits());
         return false;
     }
+    rule.low = *low;
+    rule.high = *high;
     for (int32_t value : {rule.low, rule.high}) {
-        if (value < parameter.minValue || value > column.maxValue) {
-            error = "the range " + range + " is outside " + name + "'s " + HexValue(parameter.minValue, column.digits) +
-                    "-" + HexValue(column.maxValue, column.digits);
+        if (!parameter.Takes(value)) {
+            error = "the range " + range + " is outside " + name + "'s " +
+                    HexValue(parameter.Lowest(), parameter.Digits()) + "-" +
+                    HexValue(parameter.Highest(), parameter.Digits());
             return false;
         }
     }
@@ -145,18 +129,6 @@ bool ParseRule(const std::string& text, const host::MachineDescription& descript
 }
 
 }  // namespace
-
-const char* FeatureName(Feature feature) {
-    switch (feature) {
-        case Feature::Level: return "level";
-        case Feature::Bass: return "bass";
-        case Feature::Mid: return "mid";
-        case Feature::Treble: return "treble";
-        case Feature::Onset: return "onset";
-        case Feature::Beat: return "beat";
-    }
-    return "";
-}
 
 bool ReadRuleFile(const std::string& path, std::vector<RuleText>& rules, std::string& error) {
     std::error_code ignored;
@@ -190,9 +162,9 @@ bool ReadRuleFile(const std::string& path, std::vector<RuleText>& rules, std::st
 
 std::vector<ReactRule> ParseRules(const std::vector<RuleText>& texts, const host::MachineDescription& description,
                                   std::vector<std::string>& errors) {
-    const std::vector<SongColumn> columns = SongColumnsOf(description);
+    const std::vector<host::Parameter> parameters = host::ParametersOf(description);
     std::vector<ReactRule> rules;
-    std::vector<const RuleText*> ruleOf(columns.size(), nullptr);
+    std::vector<const RuleText*> ruleOf(parameters.size(), nullptr);
     // The longest rule is a trigger's name, a feature and two eight-digit values.
     constexpr size_t kLongestRule = 64;
     for (const RuleText& text : texts) {
@@ -207,10 +179,10 @@ std::vector<ReactRule> ParseRules(const std::vector<RuleText>& texts, const host
         if (text.text.size() > kLongestRule) {
             errors.push_back(where + ": too long to be a rule, which is at most " + std::to_string(kLongestRule) +
                              " bytes");
-        } else if (!ParseRule(text.text, description, columns, rule, error)) {
+        } else if (!ParseRule(text.text, parameters, rule, error)) {
             errors.push_back(where + ": " + error);
         } else if (const RuleText* first = ruleOf[rule.parameter]) {
-            errors.push_back(where + ": " + columns[rule.parameter].name + " follows " + first->text +
+            errors.push_back(where + ": " + parameters[rule.parameter].name + " follows " + first->text +
                              " already (" + first->origin + ")");
         } else {
             ruleOf[rule.parameter] = &text;

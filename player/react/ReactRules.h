@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "player/host/HostAbi.h"
+#include "player/sound/SoundFeatures.h"
 
 namespace player::react {
 
-enum class Feature { Level, Bass, Mid, Treble, Onset, Beat };
+using sound::Feature;
 
 // What a rule does with its feature.
 enum class Response {
@@ -59,8 +60,5 @@ bool ReadRuleFile(const std::string& path, std::vector<RuleText>& rules, std::st
 // parameter, a rule too long to be one (shown cut short), an unreadable line.
 std::vector<ReactRule> ParseRules(const std::vector<RuleText>& texts, const host::MachineDescription& description,
                                   std::vector<std::string>& errors);
-
-// The feature's name as a rule writes it.
-const char* FeatureName(Feature feature);
 
 }  // namespace player::react

@@ -5,55 +5,44 @@
 namespace player::react {
 namespace {
 
-float Level(const sound::SoundFeatures& features, Feature feature) {
-    switch (feature) {
-        case Feature::Level: return features.level;
-        case Feature::Bass: return features.bass;
-        case Feature::Mid: return features.mid;
-        case Feature::Treble: return features.treble;
-        default: return 0;
-    }
-}
+// A level rule's level, 0 to 1.
+float Level(const sound::SoundFeatures& features, Feature feature) { return features.*sound::SpecOf(feature).level; }
 
+// Whether an event rule's event fell before this tick.
 bool Happened(const sound::SoundFeatures& features, Feature feature) {
-    return feature == Feature::Onset ? features.onset : feature == Feature::Beat && features.beat;
+    const sound::FeatureSpec& spec = sound::SpecOf(feature);
+    return spec.event && features.*spec.event;
 }
 
 }  // namespace
 
-Reaction::Reaction(std::vector<ReactRule> rules, const sound::SoundAnalysis& analysis, size_t columns)
-    : rules_(std::move(rules)), analysis_(&analysis), columns_(columns) {
+Reaction::Reaction(std::vector<ReactRule> rules) : rules_(std::move(rules)) {
     for (const ReactRule& rule : rules_) steps_.push_back(rule.low);
 }
 
-SongRow Reaction::React(const SongRow& songRow, double tickSeconds) {
-    if (rules_.empty()) return songRow;
-    features_ = analysis_->Between(previous_, now_);
-    SongRow row = songRow;
-    row.resize(columns_);
+void Reaction::Apply(const sound::SoundFeatures* features, SongRow& row) {
     for (size_t i = 0; i < rules_.size(); ++i) {
         const ReactRule& rule = rules_[i];
         std::optional<int32_t>& cell = row[rule.parameter];
-        bool happened = Happened(features_, rule.feature);
+        cell.reset();
+        if (!features) continue;
+        bool happened = Happened(*features, rule.feature);
         switch (rule.response) {
             case Response::Follow:
-                cell = rule.low + static_cast<int32_t>(std::lround(Level(features_, rule.feature) *
+                cell = rule.low + static_cast<int32_t>(std::lround(Level(*features, rule.feature) *
                                                                    static_cast<double>(rule.high - rule.low)));
                 break;
             case Response::Fire:
-                cell.reset();
                 if (happened) cell = rule.high;
                 break;
             case Response::Step: {
                 // The first tick sets the range's first scene; each event the next one.
                 int32_t& scene = steps_[i];
-                bool first = previous_ < 0;
-                if (happened && !first) {
+                if (happened && reacted_) {
                     int32_t direction = rule.high >= rule.low ? 1 : -1;
                     scene = scene == rule.high ? rule.low : scene + direction;
                 }
-                cell.reset();
-                if (happened || first) cell = scene;
+                if (happened || !reacted_) cell = scene;
                 break;
             }
             case Response::Pulse:
@@ -61,9 +50,7 @@ SongRow Reaction::React(const SongRow& songRow, double tickSeconds) {
                 break;
         }
     }
-    previous_ = now_;
-    now_ += tickSeconds;
-    return row;
+    if (features) reacted_ = true;
 }
 
 }  // namespace player::react

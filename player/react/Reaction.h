@@ -1,44 +1,37 @@
-// Plays the rules against the analysed sound, tick by tick: each tick's row
-// of the song with the reacting parameters' cells replaced by what their
-// rules make of the sound at that tick's time. Every path that ticks (play,
-// render, bake) calls React once a tick with the tick's length, so the same
-// sound and rules give the same values tick for tick.
+// Plays the rules against the sound's features, tick by tick: on each of the
+// reaction's ticks the reacting parameters' cells get what their rules make
+// of the features the tick read; on any other tick those cells give way and
+// carry nothing, so the machine keeps the reaction's last values. The
+// pipeline reads the features once a tick, at the tick's moment, so play,
+// render and bake give the same values for the same ticks.
 #pragma once
 
 #include <vector>
 
 #include "player/react/ReactRules.h"
 #include "player/song/Song.h"
-#include "player/sound/SoundAnalysis.h"
+#include "player/sound/SoundFeatures.h"
 
 namespace player::react {
 
 class Reaction {
 public:
-    // No rules: React gives the song's rows as they are. `analysis` must outlive the reaction.
+    // No rules: Apply leaves every row as it is.
     Reaction() = default;
-    Reaction(std::vector<ReactRule> rules, const sound::SoundAnalysis& analysis, size_t columns);
+    explicit Reaction(std::vector<ReactRule> rules);
 
-    // The row to play on the next tick, which lasts `tickSeconds`: `songRow`
-    // with every reacting cell set from the sound at the tick's time. The
-    // first tick is at 0 s, each later one a tick's length after the one
-    // before.
-    SongRow React(const SongRow& songRow, double tickSeconds);
+    // Sets `row`'s reacting cells (the row has a cell for every parameter)
+    // from `features` on a tick of the reaction, and empties them on any
+    // other tick (`features` null): a song's cells for a reacting parameter
+    // give way either way.
+    void Apply(const sound::SoundFeatures* features, SongRow& row);
 
-    bool Reacts() const { return !rules_.empty(); }
     const std::vector<ReactRule>& Rules() const { return rules_; }
-    // The features the last tick read, and its time.
-    const sound::SoundFeatures& LastFeatures() const { return features_; }
-    double LastTickSeconds() const { return previous_; }
 
 private:
     std::vector<ReactRule> rules_;
-    const sound::SoundAnalysis* analysis_ = nullptr;
-    size_t columns_ = 0;
     std::vector<int32_t> steps_;  // each Step rule's scene, by rule
-    double now_ = 0;              // the next tick's time
-    double previous_ = -1;        // the last tick's; below 0 before the first
-    sound::SoundFeatures features_;
+    bool reacted_ = false;        // a tick of the reaction has played
 };
 
 }  // namespace player::react

@@ -95,7 +95,7 @@ std::string StepTimes(const char* step, const TimingSummary& times) {
 
 }  // namespace
 
-ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings) {
+ExitCode RenderFrames(Transport& ticks, const RenderSettings& settings) {
     HWND display = FindDisplayWindow();
     if (!display) return Fail("the display window did not open; nothing rendered");
     FrameReader reader(display);
@@ -118,7 +118,7 @@ ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings) {
     std::string error;
     uint64_t frame = 0;
     for (; frame < settings.frames && error.empty(); ++frame) {
-        clock.PlayUntil(FrameSeconds(frame));
+        ticks.PlayUntil(FrameSeconds(frame));
         if (!DispatchPendingMessages()) {
             error = "the player's window closed";
             break;

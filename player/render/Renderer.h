@@ -8,8 +8,9 @@
 #include <string>
 
 #include "player/files/OutputFile.h"
-#include "player/render/SongClock.h"
+#include "player/render/FrameTime.h"
 #include "player/report/Report.h"
+#include "player/transport/Transport.h"
 
 namespace player {
 
@@ -25,8 +26,8 @@ struct RenderSettings {
 };
 
 // Draws `settings.frames` frames of the open display window, playing the
-// song's ticks through `clock` before each one. Done when every frame was
+// ticks due by each one's moment through `ticks` before it. Done when every frame was
 // written, otherwise Failure, with the reason reported.
-ExitCode RenderFrames(SongClock& clock, const RenderSettings& settings);
+ExitCode RenderFrames(Transport& ticks, const RenderSettings& settings);
 
 }  // namespace player

@@ -13,7 +13,7 @@ ExitCode RunConvert(const Options& options, const host::MachineDescription& desc
         comments.push_back("the song repeats rows " + std::to_string(song.loopStart) + " to " +
                            std::to_string(LoopEnd(song) - 1) + " when it loops");
     std::string error;
-    if (!WriteSong(options.convertPath, WriteRulesFor(options), song, SongColumnsOf(description), comments, error))
+    if (!WriteSong(options.convertPath, WriteRulesFor(options), song, host::ParametersOf(description), comments, error))
         return Fail(error);
     std::printf("wrote %zu rows to %s\n", song.rows.size(), options.convertPath.c_str());
     return ExitCode::Done;

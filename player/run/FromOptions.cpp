@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/FramePeriod.h"
+
 #include "player/hostsong/SongFile.h"
 #include "player/report/Report.h"
 #include "player/run/Outputs.h"
@@ -15,6 +17,16 @@ std::optional<Song> SongToPlay(const Options& options, const host::MachineDescri
     if (!load.Ok() || options.sceneSeconds == 0) return std::move(load.value);
     double rowsPerScene = options.sceneSeconds / TickSeconds(load.value->tempo);
     return SceneTour(*load.value, static_cast<size_t>(rowsPerScene + 0.5));
+}
+
+TickSchedule ScheduleFor(const Options& options, const Song& song, bool reacting) {
+    // Steady ticks are written at the tempo nearest them, as a recording gives it.
+    TickSchedule schedule = song.rows.empty() ? TickSchedule(options.tickMs, NearestTempo(options.tickMs / 1000.0))
+                                              : TickSchedule(song);
+    // The frames show the reaction at each one's moment, whatever the song's tick.
+    int reactionMs = options.bakePath.empty() ? static_cast<int>(kFramePeriodMs) : options.bakeTickMs;
+    if (reacting && reactionMs > 0) schedule.ReactEvery(NearestTempo(reactionMs / 1000.0));
+    return schedule;
 }
 
 FrameWatchSettings FrameWatchSettingsFor(const Options& options, const Song& song) {

@@ -1,23 +1,20 @@
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "player/FrameWatcher.h"
 #include "player/MessageLoop.h"
-#include "player/TickThread.h"
 #include "player/capture/Capture.h"
 #include "player/run/FromOptions.h"
 #include "player/run/Outputs.h"
 #include "player/run/Runs.h"
 #include "player/run/Session.h"
-#include "player/song/SongPlayer.h"
-#include "player/panel/SoundMeters.h"
 #include "player/sound/SoundAnalysis.h"
 #include "player/sound/SoundClock.h"
 #include "player/sound/SoundOutput.h"
 #include "player/sound/WavReader.h"
 #include "player/stats/TickLog.h"
+#include "player/transport/TickThread.h"
 
 namespace player {
 namespace {
@@ -52,16 +49,16 @@ ExitCode ReportRun(const Options& options, Session& session, FrameWatcher& watch
 }
 
 // With --audio: the sound playing on the default device, and the song's clock
-// that its play position gives, `avOffsetMs` behind it; without a device
-// (said once) the performance counter from the sound's start times the ticks
-// alike.
+// that its play position gives, the exchange's offset behind it; without a
+// device (said once) the performance counter from the sound's start times the
+// ticks alike.
 class PlayingSound {
 public:
-    // `sound` and `avOffsetMs` must outlive the playing, which reads the
-    // sound from its start; it starts at once.
-    PlayingSound(sound::SoundStream& sound, const std::string& name, const std::atomic<int>& avOffsetMs,
-                 TickLog& tickLog)
-        : output_(sound), avOffsetMs_(avOffsetMs) {
+    // `sound` and `exchange` must outlive the playing, which reads the sound
+    // from its start; it starts at once, and `tickLog` (before the ticks)
+    // notes the device's timing.
+    PlayingSound(sound::SoundStream& sound, const std::string& name, const TickExchange& exchange, TickLog& tickLog)
+        : output_(sound), exchange_(exchange) {
         std::string error;
         if (output_.Start(error)) {
             clock_.emplace([this](sound::SoundClock::Count& count) { return output_.PlayedFrames(count); },
@@ -75,11 +72,11 @@ public:
         }
     }
     // Tick thread.
-    double Seconds() { return (clock_ ? clock_->Seconds() : started_.Seconds()) - avOffsetMs_ / 1000.0; }
+    double Seconds() { return (clock_ ? clock_->Seconds() : started_.Seconds()) - exchange_.AvOffsetMs() / 1000.0; }
 
 private:
     sound::SoundOutput output_;
-    const std::atomic<int>& avOffsetMs_;
+    const TickExchange& exchange_;
     Stopwatch started_;
     std::optional<sound::SoundClock> clock_;
 };
@@ -87,48 +84,17 @@ private:
 // The player's window says what plays and where it is; with a sound its panel
 // shows the features the ticks read and marks the rows that react, with their rules.
 void ShowPlaying(Session& session, const host::MachineDescription& description, const Options& options,
-                 const Song& song, const SoundReaction& listening, const FeatureFeed& features,
-                 std::atomic<int>& avOffsetMs, std::function<PlayPosition()> position) {
+                 const Song& song, const SoundReaction& listening) {
     NowPlaying playing;
     playing.song = song.rows.empty() ? nullptr : &song;
     playing.songFile = options.songPath;
     playing.instance = song.instance.empty() ? description.name : song.instance;
     playing.tickSeconds = options.tickMs / 1000.0;
-    session.Window().ShowPlaying(playing, std::move(position));
+    session.Window().ShowPlaying(playing, [&exchange = session.Exchange()] { return exchange.Position(); });
     if (!listening.analysis) return;
     std::vector<ReactingRow> reacting;
     for (const react::ReactRule& rule : listening.reaction.Rules()) reacting.push_back({rule.parameter, rule.text});
-    session.Window().Panel().ListenTo(features, avOffsetMs, reacting);
-}
-
-// Plays one row on the tick thread: at its tempo, a tick of that length, due at that moment.
-using PlayRowAt = std::function<void(const SongRow& row, const Tempo& tempo, double tickSeconds, double due)>;
-
-// The tick thread's schedule: the song's rows through `songPlayer`, made
-// here, or ticks without values every --tick-ms. Following a sound, every
-// tick keeps its moment in the sound, counted from the sound's start.
-std::function<double(double)> TickSchedule(const Song& song, const Options& options, bool followSound,
-                                           std::optional<SongPlayer>& songPlayer, std::atomic<size_t>& rowPlayed,
-                                           PlayRowAt playRow) {
-    std::function<double(double)> advance;
-    if (!song.rows.empty()) {
-        songPlayer.emplace(
-            song,
-            [&song, &songPlayer, &rowPlayed, playRow](const SongRow& row) {
-                size_t number = songPlayer->NextRow();  // the row now playing
-                Tempo tempo = TempoAt(song, number);
-                playRow(row, tempo, TickSeconds(tempo), songPlayer->RowDue());
-                rowPlayed = number;
-            },
-            followSound ? SongPlayer::Lateness::CatchUp : SongPlayer::Lateness::GoOnFromNow);
-        advance = [&songPlayer](double now) { return songPlayer->Advance(now); };
-    } else {
-        Tempo steady = NearestTempo(options.tickMs / 1000.0);  // as a recording gives it
-        double tickSeconds = options.tickMs / 1000.0;
-        advance = SteadyTicks([playRow, steady, tickSeconds](double due) { playRow({}, steady, tickSeconds, due); },
-                              tickSeconds, followSound);
-    }
-    return followSound ? StartingAtZero(std::move(advance)) : advance;
+    session.Window().Panel().ListenTo(session.Exchange(), reacting);
 }
 
 }  // namespace
@@ -148,49 +114,31 @@ ExitCode RunPlay(const Options& options, const host::MachineLibrary& library, co
     TickLog tickLog;
     if (!options.tickLogPath.empty() && !tickLog.Open(options.tickLogPath, WriteRulesFor(options), error))
         return Fail(error);
-    // The song row last played and the ticks so far: written by the tick
-    // thread, read by the UI thread's frames and the window's status bar.
-    std::atomic<size_t> rowPlayed{0};
-    std::atomic<uint64_t> ticksPlayed{0};
-    Session session(library, options, listening.reaction);
-    FeatureFeed features;  // the sound's features, published by the ticks that read them
-    // How much later than the sound the picture plays: the window's field sets it, the tick thread reads it.
-    std::atomic<int> avOffsetMs{options.avOffsetMs};
-    ShowPlaying(session, library.Description(), options, song, listening, features, avOffsetMs,
-                [&] { return PlayPosition{ticksPlayed.load(), rowPlayed.load()}; });
+    Session session(library, options, song, listening, tickLog.IsOpen() ? &tickLog : nullptr);
+    // How much later than the sound the picture plays: the window's field sets it, the tick thread's clock reads it.
+    session.Exchange().SetAvOffsetMs(options.avOffsetMs);
+    ShowPlaying(session, library.Description(), options, song, listening);
     if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
 
-    // The tick thread's clock: the performance counter, or the sound's once it plays.
-    Stopwatch clock;
+    Stopwatch clock;  // the run's, for the frames and the statistics
     std::optional<PlayingSound> playingSound;
-    std::function<double()> songTime = [&] { return playingSound ? playingSound->Seconds() : clock.Seconds(); };
-    const std::optional<sound::SoundAnalysis>& analysis = listening.analysis;
-    double lastDue = -1;  // tick thread: the tick before's moment
-    auto playRow = [&](const SongRow& row, const Tempo& tempo, double tickSeconds, double due) {
-        if (tickLog.IsOpen()) tickLog.Write(ticksPlayed, due, songTime());
-        if (analysis) {
-            features.Publish(analysis->Between(lastDue, due));
-            lastDue = due;
-        }
-        session.PlayRow(row, tempo, tickSeconds);
-        ++ticksPlayed;
-    };
-    std::optional<SongPlayer> songPlayer;
-    std::function<double(double)> advance =
-        TickSchedule(song, options, sound != nullptr, songPlayer, rowPlayed, playRow);
-
-    FrameWatcher watcher(FrameWatchSettingsFor(options, song), clock, [&] { return rowPlayed.load(); });
+    FrameWatcher watcher(FrameWatchSettingsFor(options, song), clock,
+                         [&] { return session.Exchange().Position().row; });
     ExitCode loopEnd;
     {
-        // The sound starts just before the ticks, which follow it from its start.
-        if (sound) playingSound.emplace(*sound, options.audioName, avOffsetMs, tickLog);
-        TickThread ticks(advance, songTime);
+        // The sound starts just before the ticks, which follow it from its start;
+        // the tick thread's clock is the sound's, or the performance counter from the first tick.
+        if (sound) playingSound.emplace(*sound, options.audioName, session.Exchange(), tickLog);
+        Stopwatch ticking;
+        TickThread ticks(session.Ticks(), sound ? Lateness::CatchUp : Lateness::GoOnFromNow,
+                         [&] { return playingSound ? playingSound->Seconds() : ticking.Seconds(); });
         session.IssueStartCommands();
         loopEnd = RunMessageLoop(
             {options.exitWithDisplay, [&](HWND display, double ms) { return watcher.AfterFrame(display, ms); },
              [&](MSG& message) { return session.Window().PreTranslate(message); }});
     }
     playingSound.reset();  // the sound ends with the run
+    session.Drain();
     // The log of every tick played takes its name, whatever else failed.
     std::string logError;
     bool logged = options.tickLogPath.empty() || tickLog.Close(logError);

@@ -1,7 +1,6 @@
 #include "player/capture/Capture.h"
 #include "player/host/MachineMenu.h"
 #include "player/render/Renderer.h"
-#include "player/render/SongClock.h"
 #include "player/run/FromOptions.h"
 #include "player/run/Runs.h"
 #include "player/run/Session.h"
@@ -12,21 +11,16 @@ ExitCode RunRender(const Options& options, const host::MachineLibrary& library, 
                    const std::vector<ParameterValue>& firstValues, SoundReaction& listening) {
     std::string error;
     if (options.renderTarget != "-" && !MakeFolder(options.renderTarget, error)) return Fail(error);
-    Session session(library, options, listening.reaction);
-    if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
     if (song.rows.empty()) return Fail(options.songPath + ": the song has no rows to render", ExitCode::BrokenSong);
     // Song time instead of a tick thread: the render plays the ticks due by each frame.
-    std::optional<SongPlayer> songPlayer;
-    songPlayer.emplace(song, [&](const SongRow& row) {
-        Tempo tempo = TempoAt(song, songPlayer->NextRow());
-        session.PlayRow(row, tempo, TickSeconds(tempo));
-    });
-    SongClock clock(*songPlayer);
+    Session session(library, options, song, listening);
+    if (ExitCode opened = session.Open(firstValues); opened != ExitCode::Done) return opened;
+    session.Ticks().PlayUntil(0);  // the first tick comes before the start commands, as in a play
     session.IssueStartCommands();
     const host::MenuEntry* display = host::FindEntry(host::MenuEntries(library.Description()), "Display");
     if (!display) return Fail("the machine has no Display command to draw the song with");
     session.Machine().Command(display->command);
-    ExitCode rendered = RenderFrames(clock, RenderSettingsFor(options, song));
+    ExitCode rendered = RenderFrames(session.Ticks(), RenderSettingsFor(options, song));
     // A --record take that failed on the way said why when it did; it fails the run too.
     session.Take().Stop();
     return session.Take().Look().error.empty() ? rendered : ExitCode::Failure;

@@ -1,8 +1,7 @@
 #include "player/run/Session.h"
 
+#include "player/run/FromOptions.h"
 #include "player/run/Outputs.h"
-#include "player/song/SongPlayer.h"
-#include "player/stats/Stopwatch.h"
 
 namespace player {
 namespace {
@@ -15,14 +14,19 @@ std::string TakeSource(const host::MachineDescription& description, const Option
 
 }  // namespace
 
-Session::Session(const host::MachineLibrary& library, const Options& options, react::Reaction& reaction)
+Session::Session(const host::MachineLibrary& library, const Options& options, const Song& song,
+                 SoundReaction& listening, TickLog* tickLog)
     : options_(options),
-      reaction_(reaction),
       machine_(library, callbacks_),
-      performance_(PanelRowsOf(library.Description())),
-      take_(SongColumnsOf(library.Description()), TakeSource(library.Description(), options), performance_,
+      exchange_(library.Description()),
+      take_(host::ParametersOf(library.Description()), TakeSource(library.Description(), options), exchange_,
             WriteRulesFor(options).inputs),
-      window_(machine_, library.Description(), performance_, take_) {}
+      writer_(exchange_, take_, tickLog),
+      window_(machine_, library.Description(), exchange_, take_),
+      schedule_(ScheduleFor(options, song, !listening.reaction.Rules().empty())),
+      pipeline_(&song, library.Description().numGlobalParameters, listening.analysis ? &*listening.analysis : nullptr,
+                listening.reaction, exchange_, schedule_.ReactionTempo(), {&machine_, nullptr}),
+      transport_(schedule_, pipeline_) {}
 
 ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     std::string error;
@@ -32,21 +36,12 @@ ExitCode Session::Open(const std::vector<ParameterValue>& firstValues) {
     if (!machine_.Created()) return Fail("the library made no machine");
     machine_.Init();
     // The --set values reach the first tick as changes by hand.
-    for (const ParameterValue& value : firstValues) performance_.Change(value.index, value.value);
+    for (const ParameterValue& value : firstValues) exchange_.Change(value.index, value.value);
     std::string snapshots = DefaultSnapshotsPath(error);
     window_.KeepSnapshotsIn(snapshots, error);
     if (!window_.Create(error)) return Fail(error);
     window_.RecordBeside(options_.songPath);
     return ExitCode::Done;
-}
-
-void Session::PlayRow(const SongRow& songRow, const Tempo& tempo, double tickSeconds) {
-    SongRow row = performance_.NextTick(reaction_.React(songRow, tickSeconds));
-    WriteRow(machine_, row);
-    take_.Write(row, tempo);
-    Stopwatch tick;
-    machine_.Tick();
-    tickTimes_.Add(tick.Seconds() * 1000);
 }
 
 void Session::IssueStartCommands() {

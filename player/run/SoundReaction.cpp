@@ -53,8 +53,7 @@ ExitCode LoadSoundReaction(const Options& options, const host::MachineDescriptio
                   Counted(loaded.analysis->OnsetSeconds().size(), "hit").c_str(),
                   loaded.analysis->TempoAt(loaded.analysis->Seconds()));
     Report(line);
-    if (!rules.empty())
-        loaded.reaction = react::Reaction(std::move(rules), *loaded.analysis, description.numGlobalParameters);
+    loaded.reaction = react::Reaction(std::move(rules));
     return ExitCode::Done;
 }
 

@@ -15,7 +15,7 @@ namespace player {
 
 struct SoundReaction {
     SoundReaction() = default;
-    // The reaction points into the analysis: the whole stays where it is made.
+    // The ticks point into the analysis and the reaction: the whole stays where it is made.
     SoundReaction(const SoundReaction&) = delete;
     SoundReaction& operator=(const SoundReaction&) = delete;
 

@@ -167,15 +167,15 @@ private:
                 return false;
             }
         }
-        if (static_cast<int>(text.size()) > column.digits) {
+        if (static_cast<int>(text.size()) > column.Digits()) {
             FailAt(token.column, column.name + " value " + text + " has " + std::to_string(text.size()) +
-                                     " digits: expected at most " + std::to_string(column.digits));
+                                     " digits: expected at most " + std::to_string(column.Digits()));
             return false;
         }
         int32_t value = *HexNumber(text);
-        if (value > column.maxValue) {
+        if (value > column.Highest()) {
             FailAt(token.column,
-                   column.name + " value " + text + " is above its maximum " + HexValue(column.maxValue));
+                   column.name + " value " + text + " is above its maximum " + HexValue(column.Highest()));
             return false;
         }
         cell = value;
@@ -199,16 +199,6 @@ private:
 
 }  // namespace
 
-std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& description) {
-    std::vector<SongColumn> columns;
-    for (int i = 0; i < description.numGlobalParameters; ++i) {
-        const host::ParameterRecord& parameter = *description.parameters[i];
-        // A switch is off (0) or on (1).
-        int32_t maxValue = parameter.type == host::kSwitchType ? 1 : parameter.maxValue;
-        columns.push_back({parameter.name, host::HexDigits(parameter.type), maxValue});
-    }
-    return columns;
-}
 
 std::vector<ModeSpan> ModeSpans(const Song& song) {
     std::vector<ModeSpan> spans;
@@ -255,6 +245,12 @@ double SecondsBefore(const Song& song, size_t row) {
 
 size_t LoopEnd(const Song& song) { return std::min(song.loopEnd, song.rows.size()); }
 
+size_t RowAfter(const Song& song, size_t row) {
+    size_t loopEnd = LoopEnd(song);
+    if (row + 1 < loopEnd) return row + 1;
+    return song.loopStart < loopEnd ? song.loopStart : 0;
+}
+
 double SongSeconds(const Song& song) { return SecondsBefore(song, LoopEnd(song)); }
 
 std::string HexValue(int32_t value, int digits) {
@@ -271,6 +267,11 @@ std::optional<int32_t> HexNumber(const std::string& digits) {
         value = value * 16 + HexDigitValue(c);
     }
     return value;
+}
+
+std::optional<int32_t> TypedHexNumber(const std::string& text) {
+    bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    return HexNumber(prefixed ? text.substr(2) : text);
 }
 
 ReadResult<Song> ParseSong(const std::string& text, const std::string& fileName,

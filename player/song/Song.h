@@ -10,20 +10,15 @@
 #include <vector>
 
 #include "player/host/HostAbi.h"
+#include "player/host/Parameters.h"
 #include "player/report/ReadResult.h"
 #include "player/song/Tempo.h"
 
 namespace player {
 
-// One column of a song: what the machine's description says of its parameter.
-struct SongColumn {
-    std::string name;
-    int digits;        // hexadecimal digits the host shows (host::HexDigits)
-    int32_t maxValue;  // the largest value a cell may hold
-};
-
-// The columns of the machine's global parameters, in description order.
-std::vector<SongColumn> SongColumnsOf(const host::MachineDescription& description);
+// One column of a song: one of the machine's parameters (host::ParametersOf,
+// in the description's order), its cells of its Digits(), from 0 to its Highest().
+using SongColumn = host::Parameter;
 
 // A value as the host shows it: upper-case hexadecimal, at least `digits` digits.
 std::string HexValue(int32_t value, int digits = 1);
@@ -31,6 +26,9 @@ std::string HexValue(int32_t value, int digits = 1);
 // upper or lower case, at most seven (any parameter's value fits); none for
 // anything else.
 std::optional<int32_t> HexNumber(const std::string& digits);
+// A value as a hand types one (--set, the panel's fields): HexNumber's
+// digits, with 0x before them or not.
+std::optional<int32_t> TypedHexNumber(const std::string& text);
 
 // One value per column; an empty entry carries no value on this tick.
 using SongRow = std::vector<std::optional<int32_t>>;
@@ -66,6 +64,10 @@ double SecondsBefore(const Song& song, size_t row);
 
 // The row after the loop's last: loopEnd, or the row count if that is less.
 size_t LoopEnd(const Song& song);
+
+// The row played after `row`: the next one, or at the loop's end the loop's
+// start (the first row if the loop is empty).
+size_t RowAfter(const Song& song, size_t row);
 
 // How long the song plays once through, from its first row to its loop's end,
 // each row at its own tempo, in seconds.

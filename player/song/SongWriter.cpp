@@ -12,7 +12,7 @@ std::string Heading(const SongColumn& column) {
     size_t digitsAt = name.size();
     while (digitsAt > 1 && std::isdigit(static_cast<unsigned char>(name[digitsAt - 1]))) --digitsAt;
     std::string label = digitsAt < name.size() ? name.substr(0, 1) + name.substr(digitsAt) : name;
-    label.resize(column.digits, ' ');
+    label.resize(column.Digits(), ' ');
     return label;
 }
 
@@ -58,15 +58,15 @@ bool SongWriter::WriteRow(const SongRow& row, std::string& error) {
     std::string line = " ";
     for (size_t i = 0; i < columns_.size(); ++i) {
         const SongColumn& column = columns_[i];
-        std::string cell(column.digits, '.');
+        std::string cell(column.Digits(), '.');
         if (i < row.size() && row[i]) {
             int32_t value = *row[i];
-            if (value < 0 || value > column.maxValue) {
+            if (value < 0 || value > column.Highest()) {
                 error = path_ + ": row " + std::to_string(rowsWritten_) + ": " + column.name + " value " +
                         std::to_string(value) + " does not fit the song's format";
                 return false;
             }
-            cell = HexValue(value, column.digits);
+            cell = HexValue(value, column.Digits());
         }
         line += " " + cell;
     }

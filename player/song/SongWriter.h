@@ -5,7 +5,7 @@
 // the file at once, so that a recording that fails part way can keep every
 // row written before.
 //
-//   SongWriter writer(SongColumnsOf(description));
+//   SongWriter writer(host::ParametersOf(description));
 //   if (!writer.Open("take.song", rules, tempo, {"recorded from the panel"}, error)) ...
 //   writer.WriteRow(row, error);      // once per tick
 //   writer.ChangeTempo(faster);       // from the next row on

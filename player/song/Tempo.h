@@ -1,6 +1,7 @@
 // A song's tempo as the host counts it: beats a minute and ticks a beat, the
-// range of each that the host's master allows, and how long one tick lasts.
-// Everything that reads, checks, writes or guesses a tempo takes it from here.
+// range of each that the host's master allows, how long one tick lasts, and
+// when two moments of song time are one. Everything that reads, checks,
+// writes or guesses a tempo takes it from here.
 #pragma once
 
 namespace player {
@@ -28,6 +29,14 @@ constexpr bool InRange(const Tempo& tempo) {
 
 // The length of one tick: 60 / (bpm × ticks per beat) seconds.
 constexpr double TickSeconds(const Tempo& tempo) { return 60.0 / (tempo.beatsPerMinute * tempo.ticksPerBeat); }
+
+// Two moments of song time this close are one. Tick moments are products of
+// a tick count and a tick's length (a few sums of them at tempo changes), hop
+// and frame moments products too: a tick due within this much after a
+// frame's moment is due at that frame, a hop ending within it after a tick
+// ended by that tick, a tick of the reaction this close to a song's row is
+// that row's tick.
+constexpr double kSameMoment = 1e-9;
 
 // The tempo in range whose tick is nearest `tickSeconds`, for ticks that come
 // without a song; of tempos with the same tick, four ticks a beat wins.

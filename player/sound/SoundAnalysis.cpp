@@ -6,6 +6,7 @@
 
 #include <unsupported/Eigen/FFT>
 
+#include "player/song/Tempo.h"
 #include "player/sound/BeatTracker.h"
 #include "player/sound/OnsetDetector.h"
 
@@ -152,16 +153,15 @@ SoundAnalysis::SoundAnalysis(SoundStream& sound) {
 
 size_t SoundAnalysis::HopsEndedBy(double seconds) const {
     if (seconds < 0 || hopSeconds_ <= 0) return 0;
-    // Tick and hop moments are sums and products of fractions; one within a
-    // nanosecond of a hop's end counts as at it.
-    double hops = std::floor(seconds / hopSeconds_ + 1e-9 / hopSeconds_);
+    // A moment within kSameMoment of a hop's end counts as at it.
+    double hops = std::floor(seconds / hopSeconds_ + kSameMoment / hopSeconds_);
     return hops >= static_cast<double>(hops_.size()) + 1 ? hops_.size() + 1 : static_cast<size_t>(hops);
 }
 
-// Whether a moment lies after `previousSeconds` and at or before `seconds`; one within a nanosecond counts as at it.
+// Whether a moment lies after `previousSeconds` and at or before `seconds`; one within kSameMoment counts as at it.
 static bool Within(const std::vector<double>& moments, double previousSeconds, double seconds) {
-    auto first = std::upper_bound(moments.begin(), moments.end(), previousSeconds + 1e-9);
-    return first != moments.end() && *first <= seconds + 1e-9;
+    auto first = std::upper_bound(moments.begin(), moments.end(), previousSeconds + kSameMoment);
+    return first != moments.end() && *first <= seconds + kSameMoment;
 }
 
 SoundFeatures SoundAnalysis::Between(double previousSeconds, double seconds) const {

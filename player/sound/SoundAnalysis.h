@@ -35,8 +35,6 @@ public:
 
     // The sound's length.
     double Seconds() const { return seconds_; }
-    // The length of a hop.
-    double HopSeconds() const { return hopSeconds_; }
     // The moments of the hits and of the beats, in order.
     const std::vector<double>& OnsetSeconds() const { return onsets_; }
     const std::vector<double>& BeatSeconds() const { return beats_; }

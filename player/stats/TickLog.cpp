@@ -17,14 +17,18 @@ void TickLog::Note(const std::string& text) {
     if (file_.IsOpen()) file_.Write("# " + text + "\n", error_);
 }
 
-void TickLog::Write(uint64_t number, double dueSeconds, double clockSeconds) {
+void TickLog::Write(uint64_t number, double dueSeconds, double clockSeconds, int64_t counter) {
     if (!file_.IsOpen()) return;
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
     char line[128];
     int length = std::snprintf(line, sizeof line, "%llu %.6f %.6f %.6f\n", static_cast<unsigned long long>(number),
-                               dueSeconds, clockSeconds, static_cast<double>(counter.QuadPart) * counterPeriod_);
+                               dueSeconds, clockSeconds, static_cast<double>(counter) * counterPeriod_);
     file_.Write(line, static_cast<size_t>(length), error_);
+}
+
+int64_t TickLog::Counter() {
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return counter.QuadPart;
 }
 
 bool TickLog::Close(std::string& error) {

@@ -3,7 +3,8 @@
 // started, the clock other programs of the machine can compare with), so that
 // what was heard can be laid beside what was played. Written through the
 // player's output writer: the log takes its name when it is closed, whole.
-// Tick thread, once open; Close once the ticks have stopped.
+// Opened before the ticks start and written by the writer thread
+// (transport/TickWriter.h); Close once the ticks' lines are written.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,12 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     // A comment line, before the ticks: what the clock is made of.
     void Note(const std::string& text);
-    // Tick `number` (0 for the first), due at `dueSeconds`, played at `clockSeconds`.
+    // Tick `number` (0 for the first), due at `dueSeconds`, played at
+    // `clockSeconds`, when the performance counter read `counter` (Counter()).
     // A line that cannot be written ends the log, unwritten; Close says why.
-    void Write(uint64_t number, double dueSeconds, double clockSeconds);
+    void Write(uint64_t number, double dueSeconds, double clockSeconds, int64_t counter);
+    // The performance counter now, as Write takes it.
+    static int64_t Counter();
     // Puts the log in place; false, with the reason, if it or a line before could not be written.
     bool Close(std::string& error);
 

@@ -24,7 +24,7 @@ const std::string kSongs = GLINTWHEEL_BMX_DIR;
 
 const std::vector<Parameter>& OwnLayout() {
     static const std::vector<Parameter> layout =
-        BuiltDescription() ? LayoutOf(*BuiltDescription()) : std::vector<Parameter>();
+        BuiltDescription() ? host::ParametersOf(*BuiltDescription()) : std::vector<Parameter>();
     return layout;
 }
 
@@ -114,9 +114,8 @@ TEST(HostSongReader, ReadsTheRealSongsLayoutsStatesPatternsAndSequence) {
 
 // A real machine's part, with its own parameters for columns.
 Song PartWithOwnColumns(const HostSong& song, size_t machine) {
-    std::vector<SongColumn> columns;
-    for (const Parameter& parameter : song.machines[machine].globals)
-        columns.push_back({parameter.name, host::HexDigits(parameter.type), 0xFFFF});
+    std::vector<SongColumn> columns = song.machines[machine].globals;
+    for (SongColumn& column : columns) column.maxValue = 0xFFFF;
     ReadResult<Song> part = PartOf(song, machine, columns);
     EXPECT_TRUE(part.Ok()) << part.ErrorText();
     return *part.value;

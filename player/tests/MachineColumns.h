@@ -1,4 +1,4 @@
-// The built machine's description and its song columns, for the song tests.
+// The built machine's description and its parameters, a song's columns, for the song tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ inline const host::MachineDescription* BuiltDescription() {
 
 inline const std::vector<SongColumn>& MachineColumns() {
     static const std::vector<SongColumn> columns =
-        BuiltDescription() ? SongColumnsOf(*BuiltDescription()) : std::vector<SongColumn>();
+        BuiltDescription() ? host::ParametersOf(*BuiltDescription()) : std::vector<SongColumn>();
     return columns;
 }
 

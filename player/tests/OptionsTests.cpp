@@ -202,6 +202,9 @@ TEST(OptionsTest, BadArgumentsAreRefusedWithAReason) {
         {{"--av-offset", "40"}, "--av-offset needs an --audio played live"},
         {{"--song", "a.song", "--audio", "a.wav", "--render", "-", "--av-offset", "-40"},
          "--av-offset needs an --audio played live"},
+        {{"--audio", "a.wav", "--react", "Red=bass", "--bake-tick", "20"}, "--bake-tick needs a --bake"},
+        {{"--bake-tick", "0"}, "--bake-tick needs a number of milliseconds from 1 to 10000"},
+        {{"--bake-tick", "7"}, "--bake-tick 7: no tempo has ticks of 7 ms"},
     };
     for (const Case& c : cases) {
         player::Options options;

@@ -18,6 +18,7 @@
 #include "player/host/MachineHost.h"
 #include "testsupport/Files.h"
 #include "testsupport/HostSongMaker.h"
+#include "testsupport/Polling.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -103,22 +104,27 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
 
 // Waits for the player's window of that class.
 HWND WaitForWindow(const PlayerRun& run, const char* className) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20)) {
-        WindowSearch search = {run.process.dwProcessId, className, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
-    }
-    return nullptr;
+    WindowSearch search = {run.process.dwProcessId, className, nullptr};
+    PollUntil(
+        [&] {
+            EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        30000, 20);
+    return search.found;
 }
 
 // The colour at the display's centre once it is `wanted`, or after 15 s.
 COLORREF WaitForCentreColour(HWND display, COLORREF wanted) {
     COLORREF shown = 0;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000 && shown != wanted; Sleep(20)) {
-        HDC context = GetDC(display);
-        shown = GetPixel(context, 320, 240);
-        ReleaseDC(display, context);
-    }
+    PollUntil(
+        [&] {
+            HDC context = GetDC(display);
+            shown = GetPixel(context, 320, 240);
+            ReleaseDC(display, context);
+            return shown == wanted;
+        },
+        15000, 20);
     return shown;
 }
 
@@ -139,10 +145,7 @@ size_t RecordedTicks(const std::string& take) {
 // not within 30 s.
 bool WaitForRecordedTicks(const std::string& path, size_t ticks) {
     const std::string unfinished = path + ".partial";
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(20)) {
-        if (RecordedTicks(ReadFile(unfinished.c_str())) >= ticks) return true;
-    }
-    return false;
+    return PollUntil([&] { return RecordedTicks(ReadFile(unfinished.c_str())) >= ticks; }, 30000, 20);
 }
 
 void WriteSong(const char* path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -187,7 +190,7 @@ TEST(PlayerRunTest, AMistakeGetsOneMessageThatSaysWhatIsWrong) {
     host::MachineLibrary library;
     std::string error;
     ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
-    const std::vector<player::hostsong::Parameter> layout = player::hostsong::LayoutOf(library.Description());
+    const std::vector<player::hostsong::Parameter> layout = host::ParametersOf(library.Description());
     player::SongAdditions oneGlintwheel;
     oneGlintwheel.instances = {player::MadeInstance{}};
     oneGlintwheel.instances[0].name = "Glint";
@@ -534,7 +537,7 @@ TEST(PlayerRunTest, PlaysListsAndConvertsTheHostsSongs) {
     host::MachineLibrary library;
     std::string error;
     ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
-    const std::vector<player::hostsong::Parameter> layout = player::hostsong::LayoutOf(library.Description());
+    const std::vector<player::hostsong::Parameter> layout = host::ParametersOf(library.Description());
     player::SongAdditions additions;
     player::MadeInstance glint;
     glint.name = "Glint";

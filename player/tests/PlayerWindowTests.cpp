@@ -28,7 +28,8 @@
 #include "player/PlayerWindow.h"
 #include "player/WindowPlacement.h"
 #include "player/host/MachineMenu.h"
-#include "player/song/SongPlayer.h"
+#include "player/transport/TickPipeline.h"
+#include "player/transport/TickWriter.h"
 #include "testsupport/WindowTestSupport.h"
 
 namespace {
@@ -41,10 +42,18 @@ protected:
         ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
         machine.emplace(library, callbacks);
         machine->Init();
-        performance.emplace(player::PanelRowsOf(library.Description()));
-        recording.emplace(player::SongColumnsOf(library.Description()), "the window's tests", *performance);
-        window.emplace(*machine, library.Description(), *performance, *recording);
+        MakeWindow();
         ASSERT_TRUE(window->Create(error)) << error;
+    }
+    // A window, its ticks' exchange, its recording and the recording's writer thread, all new.
+    void MakeWindow() {
+        window.reset();
+        writer.reset();
+        recording.reset();
+        exchange.emplace(library.Description());
+        recording.emplace(host::ParametersOf(library.Description()), "the window's tests", *exchange);
+        writer.emplace(*exchange, *recording, nullptr);
+        window.emplace(*machine, library.Description(), *exchange, *recording);
     }
     // The window's end posts WM_QUIT, as the player's main window should; no
     // loop here takes it, and the next test's first modal loop (the colour
@@ -89,12 +98,18 @@ protected:
     }
 
     // One tick as the player plays it: the song's row with the hand's changes
-    // over it written into the machine and recorded, then Tick. Returns the
-    // block as Tick found it.
+    // over it written into the machine and recorded (once the writer thread
+    // has written it), then Tick. Returns the block as Tick found it.
     std::vector<int32_t> PlayTick(const player::SongRow& songRow = {}, const player::Tempo& tempo = {120, 4}) {
-        player::SongRow row = performance->NextTick(songRow);
+        player::SongRow row = songRow;
+        row.resize(library.Description().numGlobalParameters);
+        exchange->Deliver(row, true);
         player::WriteRow(*machine, row);
-        recording->Write(row, tempo);
+        player::TickDone done;
+        done.row = &row;
+        done.tempo = tempo;
+        exchange->Played(player::Tick(), done);
+        writer->Drain();
         return TickWithBlock();
     }
     std::vector<int32_t> TickWithBlock() {
@@ -134,7 +149,7 @@ protected:
     }
     // Played from its first row into a new machine, what the machine holds after each tick of the take.
     std::vector<std::vector<int32_t>> Replay(const std::string& path) {
-        player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+        player::ReadResult<player::Song> take = player::LoadSong(path, host::ParametersOf(library.Description()));
         EXPECT_TRUE(take.Ok()) << (take.Ok() ? "" : take.errors.front().Text());
         std::vector<std::vector<int32_t>> replayed;
         std::vector<int32_t> held = Defaults();
@@ -154,8 +169,9 @@ protected:
     host::MachineLibrary library;
     host::HostCallbacks callbacks;
     std::optional<host::HostedMachine> machine;
-    std::optional<player::Performance> performance;
+    std::optional<player::TickExchange> exchange;
     std::optional<player::Recording> recording;
+    std::optional<player::TickWriter> writer;
     std::optional<player::PlayerWindow> window;
 };
 
@@ -630,7 +646,7 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
     // The status bar's longest messages: each of the particle burst's
     // starting values, and a file's path wider than the message's part.
     auto burstsStartingValues = [&] {
-        for (const char* name : {"Param1", "Param2", "Param3", "Param4"}) performance->Change(IndexOf(name), 0);
+        for (const char* name : {"Param1", "Param2", "Param3", "Param4"}) exchange->Change(IndexOf(name), 0);
         PlayTick();
         EXPECT_TRUE(PressKey('3'));
         PlayTick();
@@ -686,7 +702,7 @@ TEST_F(PlayerWindowTest, AtEverySizeEveryTextIsWholeApartAndShown) {
             ADD_FAILURE() << target.name << ", the starting values: " << fault;
         player::Image shown = Picture(frame);
         WriteShot(shown, target.name);
-        std::vector<int32_t> values = performance->ValuesInForce();
+        std::vector<int32_t> values = exchange->ValuesInForce();
         for (const player::PanelRow& row : window->Panel().Rows()) {
             EXPECT_EQ(ValueShown(row.name), player::FormatValue(values[row.index], row.digits)) << target.name;
             EXPECT_TRUE(HasTextPixels(shown, ClientRectOf(GetDlgItem(frame, row.valueId), frame)))
@@ -952,7 +968,7 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
     // Each row is in the take's unfinished file as soon as it is played.
     std::string unfinished = player::UnfinishedTakePath(path);
     player::ReadResult<player::Song> sofar =
-        player::ParseSong(ReadFile(unfinished), unfinished, player::SongColumnsOf(library.Description()));
+        player::ParseSong(ReadFile(unfinished), unfinished, host::ParametersOf(library.Description()));
     ASSERT_TRUE(sofar.Ok()) << sofar.errors.front().Text();
     EXPECT_EQ(sofar.value->rows.size(), played.size());
 
@@ -972,7 +988,7 @@ TEST_F(PlayerWindowTest, ARecordingPlaysBackTheSameValuesTickForTick) {
     std::string file = ReadFile(path);
     EXPECT_EQ(file.rfind("# Recorded by glintwheel-host on ", 0), 0u) << file;
     EXPECT_NE(file.find("# from the window's tests\n"), std::string::npos) << file;
-    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    player::ReadResult<player::Song> take = player::LoadSong(path, host::ParametersOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
     EXPECT_EQ(take.value->tempo.beatsPerMinute, 120);
     EXPECT_EQ(player::TempoAt(*take.value, 3), (player::Tempo{140, 6}));
@@ -1017,10 +1033,10 @@ TEST_F(PlayerWindowTest, ARecordingThatFailsOnTheWayKeepsEveryTickBefore) {
     ASSERT_TRUE(recording->Start(path, player::Recording::Existing::Keep, error)) << error;
     PlayTick(SongRowWith("Mode", 1));
     // A change to the no-value mark delivers nothing: an empty cell.
-    performance->Change(IndexOf("Red"), 0xFF);
+    exchange->Change(IndexOf("Red"), 0xFF);
     EXPECT_EQ(PlayTick(), Block({}));
     // A trigger value the machine takes but a song cannot hold stops the recording.
-    performance->Change(IndexOf("Trigger1"), 5);
+    exchange->Change(IndexOf("Trigger1"), 5);
     EXPECT_EQ(PlayTick(), Block({{"Trigger1", 5}}));
     PlayTick(SongRowWith("Mode", 2));
 
@@ -1030,7 +1046,7 @@ TEST_F(PlayerWindowTest, ARecordingThatFailsOnTheWayKeepsEveryTickBefore) {
     EXPECT_NE(status.error.find("Trigger1 value 5 does not fit"), std::string::npos) << status.error;
     window->ShowRecordingStatus();
     EXPECT_EQ(window->Message().rfind("The recording stopped: ", 0), 0u) << window->Message();
-    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    player::ReadResult<player::Song> take = player::LoadSong(path, host::ParametersOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
     ASSERT_EQ(take.value->rows.size(), 2u);
     // The first row holds every value in force: the defaults, and the Mode delivered.
@@ -1060,12 +1076,12 @@ TEST_F(PlayerWindowTest, ATakeReplacesAFileOnlyWhenAllowedAndOnlyOnceItHasEnded)
     PlayTick(SongRowWith("Mode", 3));
     // Mid-take (as a crash would leave it): the earlier file whole, the rows so far beside it.
     EXPECT_EQ(ReadFile(path), earlier);
-    player::ReadResult<player::Song> sofar = player::LoadSong(unfinished, player::SongColumnsOf(library.Description()));
+    player::ReadResult<player::Song> sofar = player::LoadSong(unfinished, host::ParametersOf(library.Description()));
     ASSERT_TRUE(sofar.Ok()) << sofar.errors.front().Text();
     EXPECT_EQ(sofar.value->rows.size(), 2u);
     recording->Stop();
     EXPECT_FALSE(std::filesystem::exists(unfinished));
-    player::ReadResult<player::Song> take = player::LoadSong(path, player::SongColumnsOf(library.Description()));
+    player::ReadResult<player::Song> take = player::LoadSong(path, host::ParametersOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.errors.front().Text();
     EXPECT_EQ(take.value->rows.size(), 2u);
     EXPECT_EQ(recording->Look().error, "");
@@ -1084,7 +1100,7 @@ TEST_F(PlayerWindowTest, AWindowOpenedDuringARecordingOffersToStopIt) {
     ScratchFolder scratch;
     std::string error;
     ASSERT_TRUE(recording->Start(scratch.path + "\\take.song", player::Recording::Existing::Keep, error)) << error;
-    player::PlayerWindow second(*machine, library.Description(), *performance, *recording);
+    player::PlayerWindow second(*machine, library.Description(), *exchange, *recording);
     ASSERT_TRUE(second.Create(error)) << error;
     HMENU menu = GetMenu(second.Window());
     char text[32] = {};
@@ -1190,7 +1206,7 @@ TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAn
     EXPECT_EQ(ValueShown("Param5"), "20");
     EXPECT_EQ(PlayTick(), Block(stored));
     recording->Stop();
-    auto take = player::LoadSong(scratch.path + "\\take.song", player::SongColumnsOf(library.Description()));
+    auto take = player::LoadSong(scratch.path + "\\take.song", host::ParametersOf(library.Description()));
     ASSERT_TRUE(take.Ok()) << take.ErrorText();
     ASSERT_EQ(take.value->rows.size(), 1u);
     player::WriteRow(*machine, take.value->rows[0]);
@@ -1201,9 +1217,7 @@ TEST_F(PlayerWindowTest, ASnapshotHoldsEveryValueInForceComesBackOnTheNextTickAn
     EXPECT_EQ(window->Message(), "No snapshot F5 yet: Shift+F5 stores every value in force");
 
     // A player started again finds it.
-    window.reset();
-    performance.emplace(player::PanelRowsOf(library.Description()));
-    window.emplace(*machine, library.Description(), *performance, *recording);
+    MakeWindow();
     window->KeepSnapshotsIn(path);
     ASSERT_TRUE(window->Create(error)) << error;
     EXPECT_TRUE(PressKey(VK_F3));

@@ -4,7 +4,8 @@
 #include <atomic>
 
 #include "player/render/FrameWriter.h"
-#include "player/render/SongClock.h"
+#include "player/render/FrameTime.h"
+#include "player/song/Song.h"
 #include "player/render/Yuv420.h"
 #include "player/stats/ProgressLine.h"
 
@@ -36,27 +37,6 @@ TEST(SongTime, ASongLastsItsRowsAtItsTempo) {
     EXPECT_DOUBLE_EQ(SongSeconds(song), 4 * 0.125 + 2 * 0.25);
     song.rows.clear();
     EXPECT_EQ(SongSeconds(song), 0);
-}
-
-// Frame K shows every tick due by K x 20 ms, a tick due at a frame's moment
-// included, whatever the tempo.
-TEST(SongTime, EachFrameFollowsTheTicksDueByItsMoment) {
-    for (Tempo tempo : {Tempo{120, 4}, Tempo{126, 4}, Tempo{150, 4}, Tempo{500, 32}}) {
-        Song song;
-        song.tempo = tempo;
-        song.rows.assign(7, SongRow(16));
-        uint64_t played = 0;
-        SongPlayer player(song, [&](const SongRow&) { ++played; });
-        SongClock clock(player);
-        EXPECT_EQ(played, 1u);  // the first row, at time 0
-        double tick = TickSeconds(tempo);
-        for (uint64_t frame = 0; frame < 2000; ++frame) {
-            clock.PlayUntil(FrameSeconds(frame));
-            // Ticks due at or before the frame: due at 0, tick, 2 tick, ...
-            uint64_t due = static_cast<uint64_t>(FrameSeconds(frame) / tick + 1e-6) + 1;
-            ASSERT_EQ(played, due) << tempo.beatsPerMinute << " frame " << frame;
-        }
-    }
 }
 
 TEST(RenderProgress, ShowsPercentSpeedAndTimeLeft) {

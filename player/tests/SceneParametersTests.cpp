@@ -15,7 +15,7 @@ namespace {
 
 int DigitsOf(const std::string& parameter) {
     for (const SongColumn& column : MachineColumns())
-        if (column.name == parameter) return column.digits;
+        if (column.name == parameter) return column.Digits();
     ADD_FAILURE() << "the machine has no parameter " << parameter;
     return 0;
 }
@@ -65,7 +65,7 @@ TEST(SceneParameters, EachSceneNamesParametersOfTheMachineWithinTheirRanges) {
         for (const SceneParameter& used : SceneParametersOf(mode)) {
             int32_t top = 0;
             for (const SongColumn& column : MachineColumns())
-                if (column.name == used.parameter) top = column.maxValue;
+                if (column.name == used.parameter) top = column.Highest();
             EXPECT_GT(top, 0) << used.parameter << " in mode " << mode;
             EXPECT_LT(used.low, used.high) << used.parameter << " in mode " << mode;
             EXPECT_LE(used.high, top) << used.parameter << " in mode " << mode;

@@ -15,13 +15,13 @@ TEST(SongColumns, FollowTheDescription) {
     const std::vector<SongColumn>& columns = MachineColumns();
     ASSERT_EQ(columns.size(), 16u);
     EXPECT_EQ(columns[0].name, "Mode");
-    EXPECT_EQ(columns[0].digits, 2);
-    EXPECT_EQ(columns[0].maxValue, 0xFE);
-    EXPECT_EQ(columns[1].digits, 4);
-    EXPECT_EQ(columns[1].maxValue, 0xFFFE);
+    EXPECT_EQ(columns[0].Digits(), 2);
+    EXPECT_EQ(columns[0].Highest(), 0xFE);
+    EXPECT_EQ(columns[1].Digits(), 4);
+    EXPECT_EQ(columns[1].Highest(), 0xFFFE);
     EXPECT_EQ(columns[9].name, "Trigger1");
-    EXPECT_EQ(columns[9].digits, 1);
-    EXPECT_EQ(columns[9].maxValue, 1);
+    EXPECT_EQ(columns[9].Digits(), 1);
+    EXPECT_EQ(columns[9].Highest(), 1);
     EXPECT_EQ(columns[15].name, "Blue");
 }
 

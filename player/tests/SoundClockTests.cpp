@@ -7,13 +7,21 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <utility>
 #include <vector>
 
-#include "player/TickThread.h"
 #include "player/sound/SoundClock.h"
 #include "player/stats/Stopwatch.h"
+#include "player/stats/TickLog.h"
+#include "player/transport/TickThread.h"
+#include "player/transport/TickWriter.h"
+#include "testsupport/Polling.h"
 
 namespace player {
 namespace {
@@ -103,73 +111,101 @@ TEST(SoundClock, GoesOnByThePerformanceCounterPastTheEndOrWhenTheDeviceFails) {
     }
 }
 
+
 // Waits, without a time limit that could fail on a busy machine, up to a
 // minute as a guard against a hang.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(1))
-        if (condition()) return true;
-    return false;
-}
+bool WaitAMinuteFor(const std::function<bool()>& done) { return PollUntil(done, 60000, 1); }
 
 TEST(SoundClock, TicksFollowTheDevicesPosition) {
     StandInDevice device;
     Stopwatch stopwatch;
     sound::SoundClock clock(device.Count(), kRate, 3 * kRate, kPeriod, [&] { return stopwatch.Seconds(); });
-    constexpr double kTick = 0.1;
+    constexpr int kTickMs = 100;
+    // The clock as the tick thread reads it, and the device's position at each reading.
     std::mutex lock;
-    std::vector<double> dues, heard;  // each tick's moment, and the device's position when it played
-    auto tick = [&](double due) {
+    std::vector<std::pair<double, double>> readings;
+    auto read = [&] {
+        double seconds = clock.Seconds();
         std::lock_guard<std::mutex> hold(lock);
-        dues.push_back(due);
-        heard.push_back(static_cast<double>(device.frames) / kRate);
+        readings.push_back({seconds, static_cast<double>(device.frames) / kRate});
+        return seconds;
     };
-    auto ticks = [&] {
-        std::lock_guard<std::mutex> hold(lock);
-        return dues.size();
-    };
+    // Ticks of no machine's, logged: each one's moment, and the clock when it played.
+    const char* logPath = "sound-clock-ticks.txt";
     {
-        TickThread thread(SteadyTicks(tick, kTick, true), [&] { return clock.Seconds(); });
-        // The device has played 0.35 s: the ticks at 0, 0.1, 0.2 and 0.3, and
-        // no more however often the tick thread looks (the clock runs on
-        // from the count to 0.36 s at most).
-        device.frames = 350;
-        ASSERT_TRUE(WaitFor([&] { return ticks() == 4; }));
-        uint64_t asked = device.asked;
-        ASSERT_TRUE(WaitFor([&] { return device.asked > asked + 6; }));
-        EXPECT_EQ(ticks(), 4u);
-        // A jump to 1.05 s: every tick up to 1.0, each at its own moment.
-        device.frames = 1050;
-        ASSERT_TRUE(WaitFor([&] { return ticks() == 11; }));
-        asked = device.asked;
-        ASSERT_TRUE(WaitFor([&] { return device.asked > asked + 6; }));
-        EXPECT_EQ(ticks(), 11u);
-        // The device stops answering: the performance counter carries the ticks on.
-        device.answers = false;
-        ASSERT_TRUE(WaitFor([&] { return ticks() > 12; }));
+        TickLog log;
+        std::string error;
+        files::WriteRules replacing;
+        replacing.existing = files::Existing::Replace;
+        ASSERT_TRUE(log.Open(logPath, replacing, error)) << error;
+        const host::MachineDescription noParameters{};
+        TickExchange exchange(noParameters);
+        Recording noTake({}, "", exchange);
+        TickWriter writer(exchange, noTake, &log);
+        react::Reaction reaction;
+        TickSchedule schedule(kTickMs, NearestTempo(kTickMs / 1000.0));
+        TickPipeline pipeline(nullptr, 0, nullptr, reaction, exchange, std::nullopt, {});
+        Transport transport(schedule, pipeline);
+        auto ticked = [&] { return exchange.Position().ticks; };
+        {
+            TickThread thread(transport, Lateness::CatchUp, read);
+            // The device has played 0.35 s: the ticks at 0, 0.1, 0.2 and 0.3, and
+            // no more however often the tick thread looks (the clock runs on
+            // from the count to 0.36 s at most).
+            device.frames = 350;
+            ASSERT_TRUE(WaitAMinuteFor([&] { return ticked() == 4; }));
+            uint64_t asked = device.asked;
+            ASSERT_TRUE(WaitAMinuteFor([&] { return device.asked > asked + 6; }));
+            EXPECT_EQ(ticked(), 4u);
+            // A jump to 1.05 s: every tick up to 1.0, each at its own moment.
+            device.frames = 1050;
+            ASSERT_TRUE(WaitAMinuteFor([&] { return ticked() == 11; }));
+            asked = device.asked;
+            ASSERT_TRUE(WaitAMinuteFor([&] { return device.asked > asked + 6; }));
+            EXPECT_EQ(ticked(), 11u);
+            // The device stops answering: the performance counter carries the ticks on.
+            device.answers = false;
+            ASSERT_TRUE(WaitAMinuteFor([&] { return ticked() > 12; }));
+        }
+        writer.Drain();
+        ASSERT_TRUE(log.Close(error)) << error;
     }
+    std::ifstream lines(logPath);
+    std::string heading;
+    std::getline(lines, heading);
     for (size_t i = 0; i < 11; ++i) {
-        EXPECT_NEAR(dues[i], i * kTick, 1e-9);
-        EXPECT_GE(heard[i] + kPeriod + 1e-9, dues[i])
+        double number, due, played, counter;
+        ASSERT_TRUE(lines >> number >> due >> played >> counter);
+        EXPECT_NEAR(due, i * kTickMs / 1000.0, 1e-9);
+        // The device's position at the reading the tick played at (the log keeps microseconds).
+        auto reading = std::find_if(readings.begin(), readings.end(), [&](const std::pair<double, double>& r) {
+            return std::fabs(r.first - played) < 1e-6;
+        });
+        ASSERT_NE(reading, readings.end()) << "tick " << i;
+        EXPECT_GE(reading->second + kPeriod + 1e-9, due)
             << "tick " << i << " played more than a period before the device reached it";
     }
+    lines.close();
+    std::remove(logPath);
 }
 
 // With the picture set later than the sound the song's clock starts below
 // 0: the first tick waits for its moment instead of playing at once.
 TEST(SoundClock, ASongSetLaterThanTheSoundWaitsForItsFirstMoment) {
     std::atomic<double> clock{-0.1};
-    std::atomic<int> ticks{0};
-    std::atomic<double> firstDue{-1};
-    auto tick = [&](double due) {
-        if (ticks++ == 0) firstDue = due;
-    };
-    TickThread thread(StartingAtZero(SteadyTicks(tick, 0.05, true)), [&] { return clock.load(); });
+    const host::MachineDescription noParameters{};
+    TickExchange exchange(noParameters);
+    react::Reaction reaction;
+    TickSchedule schedule(50, NearestTempo(0.05));
+    TickPipeline pipeline(nullptr, 0, nullptr, reaction, exchange, std::nullopt, {});
+    Transport transport(schedule, pipeline);
+    auto ticks = [&] { return exchange.Position().ticks; };
+    TickThread thread(transport, Lateness::CatchUp, [&] { return clock.load(); });
     Sleep(50);
-    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(ticks(), 0u);
     clock = 0.001;
-    ASSERT_TRUE(WaitFor([&] { return ticks > 0; }));
-    EXPECT_EQ(firstDue, 0.0);
+    ASSERT_TRUE(WaitAMinuteFor([&] { return ticks() > 0; }));
+    EXPECT_EQ(ticks(), 1u);  // the tick at 0, and the next not before 0.05
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ protected:
         ASSERT_TRUE(library.Load("Gear/Generators/Glintwheel.dll", error)) << error;
         machine.emplace(library, callbacks);
         machine->Init();
-        performance.emplace(player::PanelRowsOf(library.Description()));
-        recording.emplace(player::SongColumnsOf(library.Description()), "the sound panel's tests", *performance);
-        window.emplace(*machine, library.Description(), *performance, *recording);
-        window->Panel().ListenTo(feed, avOffsetMs, std::move(reacting));
+        exchange.emplace(library.Description());
+        exchange->SetAvOffsetMs(40);  // as --av-offset 40 gives it
+        recording.emplace(host::ParametersOf(library.Description()), "the sound panel's tests", *exchange);
+        window.emplace(*machine, library.Description(), *exchange, *recording);
+        window->Panel().ListenTo(*exchange, std::move(reacting));
         ASSERT_TRUE(window->Create(error)) << error;
     }
     void TearDown() override {
@@ -69,12 +70,17 @@ protected:
     host::MachineLibrary library;
     host::HostCallbacks callbacks;
     std::optional<host::HostedMachine> machine;
-    std::optional<player::Performance> performance;
+    std::optional<player::TickExchange> exchange;
     std::optional<player::Recording> recording;
     std::optional<player::PlayerWindow> window;
-    player::FeatureFeed feed;
-    std::atomic<int> avOffsetMs{40};  // as --av-offset 40 gives it
 };
+
+// A tick of the reaction that read `features`, as the ticks leave it for the meters.
+void Publish(player::TickExchange& exchange, const player::sound::SoundFeatures& features) {
+    player::TickDone done;
+    done.features = &features;
+    exchange.Played(player::Tick(), done);
+}
 
 TEST_F(SoundPanelTest, TheMetersShowTheLatestTicksFeaturesAndTheLampsLightAfterEachEvent) {
     Open({});
@@ -86,7 +92,7 @@ TEST_F(SoundPanelTest, TheMetersShowTheLatestTicksFeaturesAndTheLampsLightAfterE
 
     player::sound::SoundFeatures hit;
     hit.level = 0.25f, hit.bass = 1, hit.mid = 0, hit.treble = 0.5f, hit.onset = true;
-    feed.Publish(hit);
+    Publish(*exchange, hit);
     window->Panel().ShowValuesInForce();
     std::vector<int> shown;
     for (HWND bar : bars) shown.push_back(static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0)));
@@ -97,12 +103,12 @@ TEST_F(SoundPanelTest, TheMetersShowTheLatestTicksFeaturesAndTheLampsLightAfterE
     // Quiet ticks: the onset lamp goes out a few updates later, the beat's lights on its beat.
     player::sound::SoundFeatures quiet;
     for (int update = 0; update < 3; ++update) {
-        feed.Publish(quiet);
+        Publish(*exchange, quiet);
         window->Panel().ShowValuesInForce();
     }
     EXPECT_EQ(LampCentre(lamps[0]), kDarkLamp);
     quiet.beat = true;
-    feed.Publish(quiet);
+    Publish(*exchange, quiet);
     window->Panel().ShowValuesInForce();
     EXPECT_NE(LampCentre(lamps[1]), kDarkLamp);
     EXPECT_EQ(SendMessageA(bars[1], PBM_GETPOS, 0, 0), 0);
@@ -126,18 +132,18 @@ TEST_F(SoundPanelTest, TheOffsetFieldShowsThePicturesOffsetAndMovesItByTypingOrS
         for (char key : keys) SendMessageA(field, WM_CHAR, static_cast<WPARAM>(key), 1);
     };
     type("-120");
-    EXPECT_EQ(avOffsetMs, 40) << "taken before Enter";
+    EXPECT_EQ(exchange->AvOffsetMs(), 40) << "taken before Enter";
     EXPECT_TRUE(press(VK_RETURN));
-    EXPECT_EQ(avOffsetMs, -120);
+    EXPECT_EQ(exchange->AvOffsetMs(), -120);
     // The arrow keys step it by 5 ms at once.
     EXPECT_TRUE(press(VK_UP));
-    EXPECT_EQ(avOffsetMs, -115);
+    EXPECT_EQ(exchange->AvOffsetMs(), -115);
     EXPECT_EQ(Text(field), "-115");
     // Beyond a second, or not a number: refused, said, and the offset in force shown again.
     for (const char* typed : {"1500", "-", "12a"}) {
         type(typed);
         EXPECT_TRUE(press(VK_RETURN));
-        EXPECT_EQ(avOffsetMs, -115) << typed;
+        EXPECT_EQ(exchange->AvOffsetMs(), -115) << typed;
         EXPECT_EQ(Text(field), "-115") << typed;
         EXPECT_EQ(window->Message(),
                   std::string("The picture's offset against the sound is a whole number of milliseconds from -1000 "
@@ -149,7 +155,7 @@ TEST_F(SoundPanelTest, TheOffsetFieldShowsThePicturesOffsetAndMovesItByTypingOrS
     EXPECT_EQ(Text(field), "-115");
     type("300");
     SetFocus(window->Window());
-    EXPECT_EQ(avOffsetMs, 300);
+    EXPECT_EQ(exchange->AvOffsetMs(), 300);
 }
 
 TEST_F(SoundPanelTest, TheRowsThatFollowTheSoundShowTheirRulesAndStandOut) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The player following a sound as a user runs it: rules refused one line
 each, a sound it cannot read refused before anything plays, --bake with and
-without a song, the same values tick for tick in play, render and bake, and a
-video of scripts/lib/render-song.sh that reacts to its sound. Runs inside the
+without a song and with --bake-tick, the same values at the same moments in
+play, render and bake, on the song's ticks and on the reaction's own, a hit
+flashing on the frame of its moment whatever the song's tick, and a video of
+scripts/lib/render-song.sh that reacts to its sound. Runs inside the
 test run's Wine session; writes only into a temporary folder in the build
 tree, removed at the end.
 
@@ -12,12 +14,18 @@ import math
 import os
 import random
 import shutil
+import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 import wave
+
+# Imported from the source tree, which nothing run from it writes into: no __pycache__ there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from sound_monitor import write_clicks  # noqa: E402
 
 RENDER_SONG, DIST, WORK = sys.argv[1:4]
 del sys.argv[1:4]
@@ -226,26 +234,99 @@ class ReactTest(unittest.TestCase):
 
     def test_play_render_and_bake_give_the_same_values_tick_for_tick(self):
         sound = ["--song", windows(path("song.song")), "--audio", windows(path("drums.wav"))] + RULES
+        # On the song's ticks: a row each.
         code, output, errors = run_player(*sound, "--bake", windows(path("baked.song")))
         self.assertEqual(code, 0, errors)
         baked = rows(path("baked.song"))
         self.assertEqual(len(baked), 1 + 134)  # the tempo line and 4 s of 30 ms ticks
         # The song's own Green comes through on every other row, as the song repeats.
         self.assertEqual([row.split()[14] for row in baked[1:5]], ["44", "..", "44", ".."])
+        with open(path("baked.song")) as song:
+            self.assertIn("# a row on each of the song's ticks, with the rules' values at its moment\n", song.read())
 
+        # On the reaction's own ticks, every 20 ms, as a play and a render give
+        # them to the machine: the song's rows (30 ms apart) land on the row at
+        # or after their moment, so Green comes on every third row.
+        code, output, errors = run_player(*sound, "--bake", windows(path("fine.song")), "--bake-tick", "20")
+        self.assertEqual(code, 0, errors)
+        fine = rows(path("fine.song"))
+        self.assertEqual(fine[0], "tempo 500 6")  # 20 ms ticks
+        self.assertEqual(len(fine), 1 + 200)
+        self.assertEqual([row.split()[14] for row in fine[1:8]], ["44", "..", "..", "44", "..", "..", "44"])
+        with open(path("fine.song")) as song:
+            self.assertIn("# a row every 20 ms (--bake-tick 20): the rules' values at its moment, with the song's "
+                          "rows since the row before\n", song.read())
+
+        # A take records what the machine got, on the reaction's ticks: the same rows.
         code, output, errors = run_player(*sound, "--render", "-", "--seconds", "2",
                                           "--record", windows(path("rendered.song")), video_out=True)
         self.assertEqual(code, 0, errors)
         rendered = rows(path("rendered.song"))
-        self.assertEqual(len(rendered), 1 + 67)  # the ticks due by the last frame at 1.98 s
-        same_ticks(self, rendered, baked)
+        self.assertEqual(len(rendered), 1 + 100)  # a row for each frame, the last at 1.98 s
+        same_ticks(self, rendered, fine)
 
         code, output, errors = run_player(*sound, "--command", "display", "--frames", "60",
                                           "--record", windows(path("played.song")))
         self.assertEqual(code, 0, errors)
         played = rows(path("played.song"))
         self.assertGreater(len(played), 10, errors)
-        same_ticks(self, played, baked)
+        same_ticks(self, played, fine)
+
+    def test_a_bake_tick_is_one_a_tempo_gives_and_no_longer_than_the_songs(self):
+        sound = ["--song", windows(path("song.song")), "--audio", windows(path("drums.wav"))] + RULES
+        for tick, message in [("7", "--bake-tick 7: no tempo has ticks of 7 ms, and a song writes its tick as a "
+                                    "tempo; 10, 20 or 25 have"),
+                              ("40", "--bake-tick 40: the song has shorter ticks, of 30 ms, and each of its rows "
+                                     "needs a row of the bake")]:
+            code, output, errors = run_player(*sound, "--bake", windows(path("never.song")), "--bake-tick", tick)
+            self.assertEqual(code, 2, errors)
+            self.assertIn("glintwheel-host: " + message, errors)
+            self.assertFalse(os.path.exists(path("never.song")))
+
+    def test_a_hit_flashes_on_the_frame_of_its_moment_whatever_the_songs_tick(self):
+        # Clicks at every phase of the frames, against a song of 125 ms ticks.
+        clicks = [0.5 + k * 0.2371 for k in range(22)]
+        write_clicks(path("clicks.wav"), 6, clicks, 22050)
+        with open(path("slow.song"), "w") as song:
+            song.write("tempo 120 4\n00 .... .... .... .... .. .. .. .. . . . . 00 00 00\n.\n")
+        sound = ["--song", windows(path("slow.song")), "--audio", windows(path("clicks.wav")),
+                 "--react", "Green=onset:00-FE", "--react", "Red=level:00-FE"]
+        width, height, frames = 640, 480, 300
+        with tempfile.TemporaryFile(dir=folder) as stderr:
+            process = subprocess.Popen(["wine", "glintwheel-host.exe"] + sound + ["--render", "-", "--seconds", "6"],
+                                       cwd=DIST, stdout=subprocess.PIPE, stderr=stderr)
+            # The top left pixel of each frame: the background. The frames are
+            # read by count: a Wine process the player starts may hold the pipe open.
+            corner = []
+            for frame in range(frames):
+                pixels = process.stdout.read(width * height * 4)
+                if len(pixels) < width * height * 4:
+                    break
+                corner.append(pixels[:4])
+            process.stdout.close()
+            self.assertEqual(process.wait(timeout=300), 0)
+        self.assertEqual(len(corner), frames)
+        greens = [pixel[1] > 0x80 for pixel in corner]
+        reds = [pixel[2] for pixel in corner]
+        # The same flashes at the same moments as the bake's rows of 20 ms, the reaction's own ticks.
+        code, output, errors = run_player(*sound, "--bake", windows(path("clicks.song")), "--bake-tick", "20")
+        self.assertEqual(code, 0, errors)
+        self.assertEqual([row.split()[14] == "FE" for row in rows(path("clicks.song"))[1:]], greens)
+
+        # Each click flashes one frame, that of its moment: from 20 ms before it to 25 ms after, 12 ms
+        # from it at the median.
+        lit = [frame / 50 for frame, green in enumerate(greens) if green]
+        offsets = [min((moment - click for moment in lit), key=abs) for click in clicks]
+        print("from each click to its flash: %s ms; median %.1f ms" % (
+            " ".join("%.1f" % (offset * 1000) for offset in offsets), statistics.median(offsets) * 1000))
+        self.assertEqual(len(lit), len(clicks), lit)
+        for click, offset in zip(clicks, offsets):
+            self.assertTrue(-0.020 <= offset <= 0.025, "click at %.4f s flashed %.1f ms after" % (click, offset * 1000))
+        self.assertLessEqual(abs(statistics.median(offsets)), 0.012)
+        # The level moves the picture frame by frame, not once a song tick (one frame in six).
+        changes = sum(1 for before, after in zip(reds, reds[1:]) if before != after)
+        print("Red changed on %d of %d frames" % (changes, frames - 1))
+        self.assertGreaterEqual(changes, (frames - 1) / 2)
 
     def test_the_rendered_video_reacts_to_its_sound(self):
         write_drums(path("late.wav"), 2, quiet_until=1)
@@ -263,7 +344,7 @@ class ReactTest(unittest.TestCase):
                                    stdout=subprocess.PIPE, check=True).stdout
             return pixel[0]
 
-        # 8 ticks a second: the tick at 1 s hears nothing of the kick starting then, the next one hears it.
+        # The frame at 0.96 s hears nothing of the kick starting at 1 s, the frames from 1.02 s on hear it.
         self.assertEqual(red(48), 0)  # silence: no red
         self.assertGreater(red(57), 0x80, [red(k) for k in range(45, 100, 4)])
         os.remove(video)

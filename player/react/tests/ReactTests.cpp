@@ -7,6 +7,7 @@
 
 #include "player/host/MachineHost.h"
 #include "player/react/Reaction.h"
+#include "player/sound/SoundAnalysis.h"
 #include "testsupport/SoundSignals.h"
 
 namespace {
@@ -116,7 +117,9 @@ TEST_F(Rules, ARulesFileHasOneRuleALineAndComments) {
 
 // Hits and a pulse of kicks under the rules of every response, at 20 ms
 // ticks: the cells follow the features the tick reads, the song's other
-// cells stay, and the song's cells of a reacting parameter give way.
+// cells stay, and the song's cells of a reacting parameter give way, on the
+// reaction's ticks and on the others (every fourth here), which carry no
+// reacting value.
 TEST_F(Rules, EachResponseSetsItsCellFromTheTicksFeatures) {
     std::mt19937 random(2);
     std::vector<double> beats;
@@ -128,7 +131,7 @@ TEST_F(Rules, EachResponseSetsItsCellFromTheTicksFeatures) {
         Parse({"Red=level:10-F0", "Trigger1=onset", "Mode=beat:04-06", "Param5=beat:10-80"}, errors);
     ASSERT_TRUE(errors.empty());
     const size_t columns = library_.Description().numGlobalParameters;
-    Reaction reaction(rules, analysis, columns);
+    Reaction reaction(rules);
     player::SongRow songRow(columns);
     songRow[Index("Red")] = 0x33;
     songRow[Index("Trigger1")] = 1;
@@ -137,12 +140,18 @@ TEST_F(Rules, EachResponseSetsItsCellFromTheTicksFeatures) {
     size_t onsets = 0, beatsSeen = 0;
     double previous = -1;
     for (int tick = 0; tick < 400; ++tick) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        player::SongRow row = songRow;
+        if (tick % 4 == 3) {
+            reaction.Apply(nullptr, row);
+            EXPECT_EQ(row[Index("Green")], 0x44);
+            for (const char* name : {"Red", "Trigger1", "Mode", "Param5"}) EXPECT_EQ(row[Index(name)], std::nullopt);
+            continue;
+        }
         double at = tick * 0.02;
-        player::SongRow row = reaction.React(songRow, 0.02);
         player::sound::SoundFeatures features = analysis.Between(previous, at);
         previous = at;
-        SCOPED_TRACE("tick " + std::to_string(tick));
-        ASSERT_EQ(row.size(), columns);
+        reaction.Apply(&features, row);
         EXPECT_EQ(row[Index("Green")], 0x44);
         EXPECT_EQ(row[Index("Red")], 0x10 + static_cast<int32_t>(std::lround(features.level * 0xE0)));
         EXPECT_EQ(row[Index("Trigger1")], features.onset ? std::optional<int32_t>(1) : std::nullopt);

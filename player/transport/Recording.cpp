@@ -1,4 +1,4 @@
-#include "player/panel/Recording.h"
+#include "player/transport/Recording.h"
 
 #include <ctime>
 
@@ -16,16 +16,14 @@ std::string UtcNow() {
 
 }  // namespace
 
-Recording::Recording(std::vector<SongColumn> columns, std::string source, const Performance& performance,
+Recording::Recording(std::vector<SongColumn> columns, std::string source, TickExchange& exchange,
                      files::Inputs inputs)
-    : columns_(std::move(columns)),
-      source_(std::move(source)),
-      performance_(performance),
-      inputs_(std::move(inputs)) {}
+    : columns_(std::move(columns)), source_(std::move(source)), exchange_(exchange), inputs_(std::move(inputs)) {}
 
 Recording::~Recording() { Stop(); }
 
 bool Recording::Start(const std::string& path, Existing existing, std::string& error) {
+    Stop();  // a take that stopped by itself ends here, if it has not
     auto writer = std::make_unique<SongWriter>(columns_);
     // A take that fails on the way keeps its ticks under the unfinished name.
     files::WriteRules rules{existing, inputs_, files::Unfinished::Kept};
@@ -34,51 +32,38 @@ bool Recording::Start(const std::string& path, Existing existing, std::string& e
     if (!writer->Open(path, rules, placeholder,
                       {std::string("Recorded by ") + kProgramName + " on " + UtcNow(), "from " + source_}, error))
         return false;
-    std::lock_guard<std::mutex> writing(writeLock_);
     writer_ = std::move(writer);
-    std::lock_guard<std::mutex> hold(lock_);
-    status_ = {true, path, 0, ""};
+    exchange_.StartTake(path);
     return true;
 }
 
 void Recording::Stop() {
-    std::lock_guard<std::mutex> writing(writeLock_);
+    exchange_.StopTake("");
+    exchange_.WaitUntilWritten();
     if (!writer_) return;
     std::string error;
     writer_->Close(error);
     writer_.reset();
     if (!error.empty()) Report("the recording ended: " + error);
-    std::lock_guard<std::mutex> hold(lock_);
-    status_.recording = false;
-    status_.error = error;
-}
-
-Recording::Status Recording::Look() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return status_;
+    exchange_.StopTake(error);
 }
 
 void Recording::Write(const SongRow& row, const Tempo& tempo) {
-    std::lock_guard<std::mutex> writing(writeLock_);
     if (!writer_) return;
     writer_->ChangeTempo(tempo);
-    // The take's first row sets the machine as it stands, whatever was delivered before the take began.
-    bool first = writer_->RowsWritten() == 0;
     std::string error;
-    if (writer_->WriteRow(first ? performance_.WholeRow(row) : row, error)) {
-        std::lock_guard<std::mutex> hold(lock_);
-        status_.ticks = writer_->RowsWritten();
+    if (writer_->WriteRow(row, error)) {
+        exchange_.TakeWrote(writer_->RowsWritten());
         return;
     }
+    size_t kept = writer_->RowsWritten();
     // A value the song cannot hold leaves the file whole: it takes its name with the rows before.
     std::string unnamed;
     if (writer_->IsOpen()) writer_->Close(unnamed);
     if (!unnamed.empty()) error += "; " + unnamed;
     writer_.reset();
-    std::lock_guard<std::mutex> hold(lock_);
-    status_.recording = false;
-    status_.error = error;
-    Report("the recording stopped: " + error + "; the " + std::to_string(status_.ticks) + " ticks before are kept");
+    exchange_.TakeFailed(error);
+    Report("the recording stopped: " + error + "; the " + std::to_string(kept) + " ticks before are kept");
 }
 
 }  // namespace player
