@@ -59,7 +59,7 @@ inline float FastLog(float x) {
     bits -= exponent * (1 << 23);
     float m;
     std::memcpy(&m, &bits, sizeof m);
-    // log m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: five terms leave less than 1e-9.
+    // log m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: five terms leave less than 10^-9.
     const float s = (m - 1) / (m + 1), s2 = s * s;
     const float series = 2 * s * (1 + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9)))));
     // ln 2 in two parts, so that the exponent's share is exact to the float's precision.
